@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The one list of Debian packages this project needs, and the step that
+# installs the ones that are missing. Safe to run again and again.
+set -euo pipefail
+
+PACKAGES=(
+    # build
+    build-essential cmake ninja-build pkg-config
+    # the windows
+    qt6-base-dev libgl-dev
+    # Japanese UI font for the windows and the screenshots
+    fonts-ipafont-gothic
+    # tests: GoogleTest, a real X server for screenshots, SZDD tools that no one here wrote
+    libgtest-dev libgmock-dev xvfb xauth mscompress
+    # benchmarks: libmspack and the tools a user would script a search with
+    libbenchmark-dev libmspack-dev miller gawk time
+    # fuzzing and memory checks
+    clang-14 libclang-rt-14-dev valgrind
+)
+
+missing=()
+for package in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "Installing missing packages: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+    as_root=(sudo)
+else
+    echo "error: these Debian packages are missing and neither root nor sudo is available:" >&2
+    echo "  ${missing[*]}" >&2
+    echo "Install them as root with: apt-get install ${missing[*]}" >&2
+    exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace kumoroku {
+
+// Result codes of ExpandDataFile; zero or more is the size of the copy.
+enum ExpandResult : std::int32_t {
+    kExpandFileNotFound = -1,
+    kExpandFolderNotFound = -2,
+    kExpandCannotRead = -3,
+    kExpandCannotCreate = -4,
+    kExpandDamaged = -5,
+    kExpandWriteFailed = -6,
+    kExpandOutOfMemory = -7,
+    kExpandUnknownAlgorithm = -8,
+};
+
+// Expands the data file (SZDD-compressed or plain) into a complete working
+// copy at destination. Returns its size in bytes, or a negative result code;
+// any negative result means no usable working copy exists.
+std::int32_t ExpandDataFile(const std::filesystem::path& source,
+    const std::filesystem::path& destination);
+
+// Deletes the working copy at destination; a missing file is no error. Never
+// deletes a copy that another running copy of the program is reading.
+void DeleteWorkingCopy(const std::filesystem::path& destination);
+
+// At start-up: removes a working copy that a crashed run left behind.
+void RemoveStaleWorkingCopy(const std::filesystem::path& destination);
+
+} // namespace kumoroku

@@ -1,0 +1,54 @@
+#pragma once
+
+// Text services of the Japanese locale: code page 932 decoding, the
+// half-width mapping, case- and width-blind comparison and the conversion of
+// a text to a number. Texts are UTF-16 throughout the program.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kumoroku::text {
+
+// Decodes code page 932 (the Windows table) to UTF-16. An invalid or unmapped
+// byte, or a lead byte cut off at the end, becomes U+FFFD; decoding always
+// goes on with the next byte.
+std::u16string decodeCp932(std::string_view bytes);
+
+// Encodes UTF-16 to code page 932; nullopt when a character has no mapping.
+std::optional<std::string> encodeCp932(std::u16string_view text);
+
+// The half-width form: full-width ASCII to ASCII, U+3000 to a blank,
+// full-width katakana and Japanese punctuation to half-width katakana with the
+// voiced marks split off. Everything else (hiragana included) is unchanged.
+std::u16string toHalfWidth(std::u16string_view text);
+
+// A key in which texts that differ only in case or character width are equal:
+// full-width ASCII to ASCII, U+3000 to a blank, half-width katakana to
+// full-width (voiced marks recombined), ASCII letters folded to lower case.
+std::u16string comparisonKey(std::u16string_view text);
+
+// 1-based position of part in text, compared through comparisonKey(); 0 when
+// absent. An empty part is found at position 1. Positions count characters of
+// the key, which can be shorter than the text.
+std::size_t findText(std::u16string_view text, std::u16string_view part);
+
+inline bool containsText(std::u16string_view text, std::u16string_view part)
+{
+    return findText(text, part) != 0;
+}
+
+// The text's number: blanks around it ignored, an optional sign, a decimal
+// fraction rounded to the nearest integer (an exact half to the even
+// neighbour). nullopt when the text holds no number or the result lies
+// outside the int32 range.
+std::optional<std::int32_t> textToNumber(std::u16string_view text);
+
+// UTF-8 and UTF-16 for the edges of the program (files, terminals, Qt).
+// Invalid sequences become U+FFFD.
+std::string toUtf8(std::u16string_view text);
+std::u16string fromUtf8(std::string_view text);
+
+} // namespace kumoroku::text

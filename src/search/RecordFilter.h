@@ -1,0 +1,42 @@
+#pragma once
+
+#include "data/IspRecord.h"
+#include "search/SearchCriteria.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kumoroku {
+
+// Decides which plans a search lists. One filter lives for one search and
+// keeps the state that the duplicate suppression needs between records.
+class RecordFilter final
+{
+public:
+    explicit RecordFilter(const SearchCriteria& criteria);
+
+    // Runs the conditions on one record. True when it is listed; the record's
+    // Name then holds its half-width form and monthlyAmount() its monthly
+    // amount. A dropped record may have been changed.
+    bool apply(IspRecord& record);
+
+    std::int32_t monthlyAmount() const { return m_monthlyAmount; }
+    const std::u16string& prevName() const { return m_prevName; }
+    const std::u16string& prevAccessPoints() const { return m_prevAccessPoints; }
+
+    // Called once the listed record's row has been added.
+    void remember(const IspRecord& listed);
+
+    // Back to the start state of a search ("temp" as the remembered row).
+    void reset();
+
+private:
+    SearchCriteria m_criteria;
+    std::u16string m_areaKey;
+    std::u16string m_prevName;
+    std::u16string m_prevAccessPoints;
+    std::int32_t m_position = 0;
+    std::int32_t m_monthlyAmount = 0;
+};
+
+} // namespace kumoroku

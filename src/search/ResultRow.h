@@ -1,0 +1,41 @@
+#pragma once
+
+#include "data/IspRecord.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kumoroku {
+
+// The sixteen texts of one row of the result list, in column order.
+struct ResultRow
+{
+    static constexpr int ColumnCount = 16;
+    std::array<std::u16string, ColumnCount> columns;
+};
+
+// Header texts of the result list's columns.
+inline constexpr std::array<std::u16string_view, ResultRow::ColumnCount> kColumnHeaders {
+    u"プロバイダー名", u"入会金", u"区分", u"料金(月あたり)", u"料金", u"", u"基本時間", u"従量課金",
+    u"アナログ", u"ISDN1", u"ISDN2", u"ホームページ容量", u"CGI", u"支払方法", u"備考", u"URL",
+};
+
+// Names of the columns, for machine-readable output.
+inline constexpr std::array<std::string_view, ResultRow::ColumnCount> kColumnNames {
+    "Name", "JoinFeeText", "PlanTypeText", "MonthlyFeeText", "FeeText", "PeriodText",
+    "BaseHoursText", "MeterText", "AnalogText", "Isdn1Text", "Isdn2Text", "HomepageText",
+    "CgiText", "PaymentText", "Remarks", "Url",
+};
+
+// Formats a listed record (Name already in half-width form) with the monthly
+// amount that the filter computed.
+ResultRow formatResultRow(const IspRecord& listed, std::int32_t monthlyAmount);
+
+// Counts a listed row before it is added: the row number goes up by one, and
+// the ISP count when the name differs from the name of the row listed before.
+void countResultRow(const std::u16string& name, const std::u16string& prevName,
+    std::int32_t& rowNumber, std::int32_t& ispCount);
+
+} // namespace kumoroku

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace kumoroku {
+
+// The conditions of one search, read once from the criteria controls.
+struct SearchCriteria
+{
+    std::u16string AreaKey;
+    std::int32_t AccessPointMode = 0;
+    std::int32_t WantFixed = 0;
+    std::int32_t WantMeteredFixed = 0;
+    std::int32_t WantMetered = 0;
+    std::int32_t MinMonthlyFee = 0;
+    std::int32_t MaxMonthlyFee = 0;
+    std::int32_t MaxJoinFee = 0;
+    std::int32_t MinBaseHours = 0;
+    std::int32_t MinHomepageMB = 0;
+    std::int32_t CgiMode = 0;
+    std::int32_t HideAnnual = 0;
+    std::int32_t PiafsRequired = 0;
+    std::array<std::int32_t, 7> SpeedChecked {};
+};
+
+// The plain values of the criteria controls as a window (or a command line)
+// holds them: six texts, twelve check states (0 or 1) and the selected state
+// of each button of the two option groups.
+struct CriteriaControls
+{
+    std::u16string Place1;
+    std::u16string FormMoney1;
+    std::u16string FormMoney2;
+    std::u16string FormFirst;
+    std::u16string FormHour;
+    std::u16string FormHome;
+    int FormKotei = 1;
+    int FormJuko = 1;
+    int FormJuryo = 1;
+    int FormShiharai = 0;
+    int Piafs = 0;
+    std::array<int, 7> Modem { 1, 1, 1, 1, 1, 1, 1 };
+    std::array<bool, 3> FormPlace2 { true, false, false };
+    std::array<bool, 3> FormCgi { true, false, false };
+};
+// A default-constructed CriteriaControls holds the controls' start values.
+
+SearchCriteria ReadSearchCriteria(const CriteriaControls& controls);
+
+} // namespace kumoroku

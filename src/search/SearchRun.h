@@ -1,0 +1,59 @@
+#pragma once
+
+#include "data/IspRecordReader.h"
+#include "search/RecordFilter.h"
+#include "search/ResultRow.h"
+#include "search/SearchCriteria.h"
+
+#include <cstdint>
+#include <filesystem>
+
+namespace kumoroku {
+
+// What a front end does around the shared record loop.
+class SearchLoopHooks
+{
+public:
+    virtual ~SearchLoopHooks() = default;
+    // Every 30 records, before the record is read; the first record already
+    // brings one. The window moves its progress bar and processes events here.
+    virtual void progressReport() { }
+    // Asked before each record is read; false stops the search there.
+    virtual bool keepGoing() { return true; }
+    // A listed row, counted: rowNumber is its 1-based position in the list,
+    // ispCount the ISPs listed so far.
+    virtual void rowListed(const ResultRow& row, std::int32_t rowNumber, std::int32_t ispCount) = 0;
+};
+
+// The record loop of one search over an expanded working copy, shared by the
+// window and the command line: read, filter, format, count. Progress, stop
+// requests and adding rows are the front end's, through the hooks.
+class SearchRun final
+{
+public:
+    // ispCount is the program's count; the run sets it to 0 and raises it.
+    SearchRun(const SearchCriteria& criteria, std::int32_t& ispCount);
+
+    // Opens the working copy; false when it cannot be opened (the loop then
+    // ends at once, as at the end of the file).
+    bool open(const std::filesystem::path& workingCopy);
+
+    // Reads records until the end of the working copy, a closed copy, or
+    // keepGoing() answering false.
+    void runRecordLoop(SearchLoopHooks& hooks);
+
+    // Closing a closed run does nothing.
+    void close();
+
+    std::int32_t rowNumber() const { return m_rowNumber; }
+
+    static constexpr std::int32_t kRecordsPerReport = 30;
+
+private:
+    RecordFilter m_filter;
+    IspRecordReader m_reader;
+    std::int32_t& m_ispCount;
+    std::int32_t m_rowNumber = 0;
+};
+
+} // namespace kumoroku
