@@ -16,6 +16,8 @@ namespace kumoroku::text {
 // byte, or a lead byte cut off at the end, becomes U+FFFD; decoding always
 // goes on with the next byte.
 std::u16string decodeCp932(std::string_view bytes);
+// The same into a buffer the caller reuses (its contents are replaced).
+void decodeCp932(std::string_view bytes, std::u16string& out);
 
 // Encodes UTF-16 to code page 932; nullopt when a character has no mapping.
 std::optional<std::string> encodeCp932(std::u16string_view text);
@@ -29,6 +31,8 @@ std::u16string toHalfWidth(std::u16string_view text);
 // full-width ASCII to ASCII, U+3000 to a blank, half-width katakana to
 // full-width (voiced marks recombined), ASCII letters folded to lower case.
 std::u16string comparisonKey(std::u16string_view text);
+// The same into a buffer the caller reuses (its contents are replaced).
+void comparisonKey(std::u16string_view text, std::u16string& out);
 
 // 1-based position of part in text, compared through comparisonKey(); 0 when
 // absent. An empty part is found at position 1. Positions count characters of

@@ -1,0 +1,186 @@
+#include "platform/text/JapaneseText.h"
+
+#include <array>
+#include <cerrno>
+#include <iconv.h>
+#include <memory>
+#include <vector>
+
+namespace kumoroku::text {
+
+namespace {
+
+constexpr char16_t kReplacement = u'\uFFFD';
+
+constexpr bool isLeadByte(unsigned char b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+constexpr bool isTrailByte(unsigned char b)
+{
+    return b >= 0x40 && b <= 0xFC && b != 0x7F;
+}
+
+// The Windows table, taken from glibc's "CP932" converter once, entry by entry,
+// so that decoding is a table lookup and never an iconv call.
+struct Cp932Table
+{
+    // Single bytes; U+FFFD for bytes that are neither mapped nor lead bytes.
+    std::array<char16_t, 256> single {};
+    // Double bytes by (lead << 8 | trail); 0 where unmapped.
+    std::vector<char16_t> dbl = std::vector<char16_t>(0x10000, 0);
+    // Unicode (BMP) to code page 932: 0 where there is none, else the bytes
+    // (one byte below 0x100).
+    std::vector<std::uint16_t> reverse = std::vector<std::uint16_t>(0x10000, 0);
+    std::vector<bool> reverseSet = std::vector<bool>(0x10000, false);
+
+    Cp932Table()
+    {
+        single.fill(kReplacement);
+        iconv_t cd = iconv_open("UTF-16LE", "CP932");
+        if (cd == reinterpret_cast<iconv_t>(-1)) {
+            // Without the converter only ASCII is known; better than nothing.
+            for (int b = 0; b < 0x80; ++b)
+                single[b] = static_cast<char16_t>(b);
+        } else {
+            for (int b = 0; b < 0x100; ++b) {
+                if (isLeadByte(static_cast<unsigned char>(b)))
+                    continue;
+                char in[1] = { static_cast<char>(b) };
+                if (auto c = convert(cd, in, 1))
+                    single[b] = *c;
+            }
+            for (int lead = 0x81; lead <= 0xFC; ++lead) {
+                if (!isLeadByte(static_cast<unsigned char>(lead)))
+                    continue;
+                for (int trail = 0x40; trail <= 0xFC; ++trail) {
+                    if (!isTrailByte(static_cast<unsigned char>(trail)))
+                        continue;
+                    char in[2] = { static_cast<char>(lead), static_cast<char>(trail) };
+                    if (auto c = convert(cd, in, 2))
+                        dbl[(lead << 8) | trail] = *c;
+                }
+            }
+            iconv_close(cd);
+        }
+        buildReverse();
+    }
+
+    static std::optional<char16_t> convert(iconv_t cd, char* in, std::size_t inLen)
+    {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char out[8];
+        char* inPtr = in;
+        char* outPtr = out;
+        std::size_t outLeft = sizeof out;
+        if (iconv(cd, &inPtr, &inLen, &outPtr, &outLeft) == static_cast<std::size_t>(-1))
+            return std::nullopt;
+        if (inLen != 0 || sizeof out - outLeft != 2)
+            return std::nullopt;
+        const auto lo = static_cast<unsigned char>(out[0]);
+        const auto hi = static_cast<unsigned char>(out[1]);
+        return static_cast<char16_t>(lo | (hi << 8));
+    }
+
+    void setReverse(char16_t c, std::uint16_t code)
+    {
+        if (!reverseSet[c]) {
+            reverseSet[c] = true;
+            reverse[c] = code;
+        }
+    }
+
+    // Several codes share a character (NEC row 13, the NEC-selected and the
+    // IBM extensions). The first one set wins, so the order is the encoder's
+    // preference: single bytes, JIS rows with NEC row 13, IBM extensions, and
+    // the NEC-selected IBM rows last.
+    void buildReverse()
+    {
+        for (int b = 0; b < 0x100; ++b)
+            if (single[b] != kReplacement)
+                setReverse(single[b], static_cast<std::uint16_t>(b));
+        const auto leads = [this](int from, int to) {
+            for (int lead = from; lead <= to; ++lead)
+                for (int trail = 0x40; trail <= 0xFC; ++trail)
+                    if (char16_t c = dbl[(lead << 8) | trail])
+                        setReverse(c, static_cast<std::uint16_t>((lead << 8) | trail));
+        };
+        leads(0x81, 0x9F);
+        leads(0xE0, 0xEC);
+        leads(0xF0, 0xFC);
+        leads(0xED, 0xEF);
+    }
+};
+
+const Cp932Table& table()
+{
+    static const Cp932Table instance;
+    return instance;
+}
+
+} // namespace
+
+void decodeCp932(std::string_view bytes, std::u16string& out)
+{
+    const Cp932Table& t = table();
+    out.resize(bytes.size());
+    char16_t* dst = out.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* end = p + bytes.size();
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            *dst++ = t.single[b];
+            ++p;
+            continue;
+        }
+        if (!isLeadByte(b)) {
+            *dst++ = t.single[b];
+            ++p;
+            continue;
+        }
+        if (p + 1 == end) {
+            *dst++ = kReplacement;
+            ++p;
+            continue;
+        }
+        const unsigned char trail = p[1];
+        if (char16_t c = t.dbl[(b << 8) | trail]) {
+            *dst++ = c;
+            p += 2;
+            continue;
+        }
+        // An unmapped pair is one replacement, but an ASCII byte after a lead
+        // byte is read again on its own, so a line break, comma or quote is
+        // never swallowed.
+        *dst++ = kReplacement;
+        p += (trail < 0x80) ? 1 : 2;
+    }
+    out.resize(static_cast<std::size_t>(dst - out.data()));
+}
+
+std::u16string decodeCp932(std::string_view bytes)
+{
+    std::u16string out;
+    decodeCp932(bytes, out);
+    return out;
+}
+
+std::optional<std::string> encodeCp932(std::u16string_view text)
+{
+    const Cp932Table& t = table();
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char16_t c : text) {
+        if (!t.reverseSet[c])
+            return std::nullopt;
+        const std::uint16_t code = t.reverse[c];
+        if (code >= 0x100)
+            out.push_back(static_cast<char>(code >> 8));
+        out.push_back(static_cast<char>(code & 0xFF));
+    }
+    return out;
+}
+
+} // namespace kumoroku::text
