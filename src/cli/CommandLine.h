@@ -1,0 +1,49 @@
+#pragma once
+
+#include "search/SearchCriteria.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kumoroku::cli {
+
+enum class OutputFormat
+{
+    Table,
+    Tsv,
+    Csv,
+    Json,
+};
+
+// What one invocation of kumoroku-search asks for. The criteria are held as
+// the window's controls would hold them, so the same rules read them.
+struct CommandLine
+{
+    enum class Action
+    {
+        Search,
+        Help,
+        Version,
+    };
+    Action action = Action::Search;
+    std::optional<std::string> dataFile; // none: kumoroku.dat beside the program
+    std::optional<OutputFormat> format; // none: table on a terminal, else TSV
+    CriteriaControls controls;
+};
+
+struct ParseResult
+{
+    CommandLine commandLine;
+    std::string error; // empty when the arguments were understood
+};
+
+// Parses the arguments after the program name. Options take their value as
+// the next argument or after "=" (--area=03); a value may be empty or start
+// with "-". A later option overrides an earlier one.
+ParseResult parseCommandLine(const std::vector<std::string_view>& arguments);
+
+std::string usageText();
+
+} // namespace kumoroku::cli

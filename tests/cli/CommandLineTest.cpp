@@ -1,0 +1,143 @@
+#include "cli/CommandLine.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace kumoroku::cli {
+namespace {
+
+std::vector<std::string_view> views(const std::vector<std::string>& arguments)
+{
+    return { arguments.begin(), arguments.end() };
+}
+
+void expectSameControls(const CriteriaControls& actual, const CriteriaControls& expected)
+{
+    EXPECT_EQ(actual.Place1, expected.Place1);
+    EXPECT_EQ(actual.FormMoney1, expected.FormMoney1);
+    EXPECT_EQ(actual.FormMoney2, expected.FormMoney2);
+    EXPECT_EQ(actual.FormFirst, expected.FormFirst);
+    EXPECT_EQ(actual.FormHour, expected.FormHour);
+    EXPECT_EQ(actual.FormHome, expected.FormHome);
+    EXPECT_EQ(actual.FormKotei, expected.FormKotei);
+    EXPECT_EQ(actual.FormJuko, expected.FormJuko);
+    EXPECT_EQ(actual.FormJuryo, expected.FormJuryo);
+    EXPECT_EQ(actual.FormShiharai, expected.FormShiharai);
+    EXPECT_EQ(actual.Piafs, expected.Piafs);
+    EXPECT_EQ(actual.Modem, expected.Modem);
+    EXPECT_EQ(actual.FormPlace2, expected.FormPlace2);
+    EXPECT_EQ(actual.FormCgi, expected.FormCgi);
+}
+
+struct ControlsCase
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    std::function<void(CriteriaControls&)> change; // applied to the start values
+};
+
+class CommandLineControls : public testing::TestWithParam<ControlsCase>
+{
+};
+
+TEST_P(CommandLineControls, SetsTheControlsAsTheWindowWouldHoldThem)
+{
+    const ControlsCase& c = GetParam();
+    const ParseResult result = parseCommandLine(views(c.arguments));
+    ASSERT_EQ(result.error, "");
+    CriteriaControls expected;
+    c.change(expected);
+    expectSameControls(result.commandLine.controls, expected);
+    EXPECT_EQ(result.commandLine.action, CommandLine::Action::Search);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, CommandLineControls,
+    testing::Values(ControlsCase { "NoArgumentsGiveTheStartValues", {}, [](CriteriaControls&) {} },
+        ControlsCase { "AreaKeepsLeadingBlank", { "--area", " 03" },
+            [](CriteriaControls& c) { c.Place1 = u" 03"; } },
+        ControlsCase { "AreaFullWidthFromUtf8", { "--area=０３" },
+            [](CriteriaControls& c) { c.Place1 = u"０３"; } },
+        ControlsCase { "LaterOptionWins", { "--area", "03", "--area", "045" },
+            [](CriteriaControls& c) { c.Place1 = u"045"; } },
+        ControlsCase { "TextsPassedUnread",
+            { "--min-monthly", "-200", "--max-monthly", "abc", "--max-join", "", "--min-hours",
+                "1500.5", "--min-homepage=  " },
+            [](CriteriaControls& c) {
+                c.FormMoney1 = u"-200";
+                c.FormMoney2 = u"abc";
+                c.FormFirst = u"";
+                c.FormHour = u"1500.5";
+                c.FormHome = u"  ";
+            } },
+        ControlsCase { "NationwideOnly", { "--nationwide", "only" },
+            [](CriteriaControls& c) {
+                c.FormPlace2 = { false, false, true };
+            } },
+        ControlsCase { "NationwideInclude", { "--nationwide=include" },
+            [](CriteriaControls& c) {
+                c.FormPlace2 = { false, true, false };
+            } },
+        ControlsCase { "CgiNotAllowed", { "--cgi", "not-allowed" },
+            [](CriteriaControls& c) {
+                c.FormCgi = { false, false, true };
+            } },
+        ControlsCase { "PlansSubsetInAnyOrder", { "--plans", "metered,fixed" },
+            [](CriteriaControls& c) { c.FormJuko = 0; } },
+        ControlsCase { "PlansNone", { "--plans", "" },
+            [](CriteriaControls& c) { c.FormKotei = c.FormJuko = c.FormJuryo = 0; } },
+        ControlsCase { "SpeedsIsdnOnly", { "--speeds", "64,128" },
+            [](CriteriaControls& c) {
+                c.Modem = { 0, 0, 0, 0, 0, 1, 1 };
+            } },
+        ControlsCase { "SpeedsNone", { "--speeds=" }, [](CriteriaControls& c) { c.Modem = {}; } },
+        ControlsCase { "Flags", { "--hide-annual", "--piafs" },
+            [](CriteriaControls& c) {
+                c.FormShiharai = 1;
+                c.Piafs = 1;
+            } }),
+    [](const testing::TestParamInfo<ControlsCase>& info) { return info.param.name; });
+
+TEST(CommandLine, TakesFormatDataAndActions)
+{
+    const ParseResult json = parseCommandLine(views({ "--format", "json", "--data", "-x.dat" }));
+    ASSERT_EQ(json.error, "");
+    EXPECT_EQ(json.commandLine.format, OutputFormat::Json);
+    EXPECT_EQ(json.commandLine.dataFile, "-x.dat");
+
+    const ParseResult none = parseCommandLine({});
+    EXPECT_FALSE(none.commandLine.format.has_value());
+    EXPECT_FALSE(none.commandLine.dataFile.has_value());
+
+    EXPECT_EQ(parseCommandLine(views({ "--help" })).commandLine.action, CommandLine::Action::Help);
+    EXPECT_EQ(
+        parseCommandLine(views({ "--version" })).commandLine.action, CommandLine::Action::Version);
+}
+
+TEST(CommandLine, RejectsWhatItDoesNotKnow)
+{
+    const std::vector<std::vector<std::string>> rejected {
+        { "--bogus" },
+        { "kumoroku.dat" },
+        { "-a" },
+        { "--area" },
+        { "--nationwide", "sometimes" },
+        { "--cgi", "Any" },
+        { "--format", "xml" },
+        { "--plans", "fixed,,metered" },
+        { "--plans", "fixed," },
+        { "--speeds", "9600" },
+        { "--piafs=1" },
+    };
+    for (const auto& arguments : rejected) {
+        const ParseResult result = parseCommandLine(views(arguments));
+        EXPECT_NE(result.error, "") << arguments.front();
+    }
+    EXPECT_EQ(parseCommandLine(views({ "--speeds", "9600" })).error,
+        "invalid value '9600' for --speeds (expected a comma list of "
+        "28800,33600,56000,38.4,57.6,64,128)");
+}
+
+} // namespace
+} // namespace kumoroku::cli
