@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-
+#include <QStringList>
 #include <functional>
 
 namespace kumoroku {
@@ -14,4 +14,8 @@ bool startHelpViewer(const QString& helpFile, int topic);
 // Replaces the real launch in tests; an empty hook restores it.
 void setHelpLauncherForTesting(std::function<void(const QString& helpFile, int topic)> hook);
 
-}  // namespace kumoroku
+// The viewer's command line (without the program): "--topic N" for a topic,
+// then the help file.
+QStringList helpViewerArguments(const QString& helpFile, int topic);
+
+} // namespace kumoroku

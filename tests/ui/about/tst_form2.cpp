@@ -1,0 +1,268 @@
+#include "platform/FileDate.h"
+#include "ui/about/AboutInfo.h"
+#include "ui/about/Form2.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+using kumoroku::Form2;
+
+namespace {
+
+const QString tmpDir = QStringLiteral(KUMOROKU_TEST_TMP);
+
+std::filesystem::path tmpPath(const QString& name)
+{
+    return std::filesystem::path(QDir(tmpDir).filePath(name).toStdString());
+}
+
+// Writes a data file whose last change was at noon (local time) of the day.
+void writeDataFile(const std::filesystem::path& path, QDate day)
+{
+    QFile file(QString::fromStdString(path.string()));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("dummy\r\n");
+    // Flushed first: a write on close would stamp the time anew.
+    QVERIFY(file.flush());
+    QVERIFY(file.setFileTime(QDateTime(day, QTime(12, 0)), QFileDevice::FileModificationTime));
+}
+
+QString shownDate(const Form2& dialog)
+{
+    return dialog.findChild<QLineEdit*>(QStringLiteral("DataDate"))->text();
+}
+
+} // namespace
+
+class Form2Test final : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void captureUrl(const QUrl& url) { m_opened << url; }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void layout();
+    void dataDate_data();
+    void dataDate();
+    void dataDateEmptyWithoutFile();
+    void dataDateReadAgainForEveryDialog();
+    void links_data();
+    void links();
+    void url1OpensTheTextItShows();
+    void onlyOkCloses();
+    void okEndsModalRun();
+
+private:
+    QList<QUrl> m_opened;
+};
+
+void Form2Test::initTestCase()
+{
+    QDir().mkpath(tmpDir);
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), { QStringLiteral("IPAPGothic") });
+    QApplication::setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    for (const char* scheme : { "http", "https", "mailto" })
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "captureUrl");
+}
+
+void Form2Test::cleanupTestCase()
+{
+    for (const char* scheme : { "http", "https", "mailto" })
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+void Form2Test::cleanup()
+{
+    m_opened.clear();
+    QLocale::setDefault(QLocale::system());
+}
+
+void Form2Test::layout()
+{
+    Form2 dialog(tmpPath(QStringLiteral("none.dat")));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("クモロクのバージョン情報"));
+    QCOMPARE(dialog.size(), QSize(432, 214));
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    QVERIFY(!(flags & Qt::WindowCloseButtonHint));
+    QVERIFY(!(flags & Qt::WindowSystemMenuHint));
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+
+    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("Command1"));
+    QCOMPARE(ok->geometry(), QRect(344, 48, 73, 25));
+    QVERIFY(!ok->isDefault());
+    QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("DataDate"))->geometry(),
+        QRect(160, 0, 73, 18));
+    QVERIFY(dialog.findChild<QLineEdit*>(QStringLiteral("DataDate"))->isReadOnly());
+    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("Label9"))->text(),
+        QStringLiteral(" for Windows Ver.1.64"));
+    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("Label6"))->parentWidget()->objectName(),
+        QStringLiteral("Frame1"));
+    QCOMPARE(
+        dialog.findChild<QLabel*>(QStringLiteral("Image1"))->geometry(), QRect(24, 16, 32, 32));
+}
+
+void Form2Test::dataDate_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("expected");
+    // A four-digit year must keep its day; a two-digit one shows as it is.
+    QTest::newRow("ja_JP four-digit year") << "ja_JP"
+                                           << "2026/12/05";
+    QTest::newRow("en_US two-digit year") << "en_US"
+                                          << "12/5/26";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "05.12.26";
+}
+
+void Form2Test::dataDate()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, expected);
+    QLocale::setDefault(QLocale(locale));
+    const auto file = tmpPath(QStringLiteral("kumoroku.dat"));
+    writeDataFile(file, QDate(2026, 12, 5));
+
+    const Form2 dialog(file);
+    QCOMPARE(shownDate(dialog), expected);
+}
+
+void Form2Test::dataDateEmptyWithoutFile()
+{
+    // A data file in the current directory is not the one the search reads.
+    const QString elsewhere = QDir(tmpDir).filePath(QStringLiteral("cwd"));
+    QDir().mkpath(elsewhere);
+    writeDataFile(
+        std::filesystem::path(elsewhere.toStdString()) / "kumoroku.dat", QDate(2026, 1, 2));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(elsewhere);
+
+    const Form2 missing(tmpPath(QStringLiteral("missing/kumoroku.dat")));
+    QDir::setCurrent(before);
+    QCOMPARE(shownDate(missing), QString());
+
+    // A folder of that name is no data file either.
+    QDir().mkpath(QDir(tmpDir).filePath(QStringLiteral("folder.dat")));
+    QCOMPARE(kumoroku::fileDateText(tmpPath(QStringLiteral("folder.dat"))), QString());
+}
+
+void Form2Test::dataDateReadAgainForEveryDialog()
+{
+    QLocale::setDefault(QLocale(QStringLiteral("ja_JP")));
+    const auto file = tmpPath(QStringLiteral("replaced.dat"));
+    writeDataFile(file, QDate(2025, 3, 9));
+    {
+        const Form2 first(file);
+        QCOMPARE(shownDate(first), QStringLiteral("2025/03/09"));
+    }
+    writeDataFile(file, QDate(2026, 11, 30));
+    const Form2 second(file);
+    QCOMPARE(shownDate(second), QStringLiteral("2026/11/30"));
+}
+
+void Form2Test::links_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QUrl>("target");
+    QTest::addColumn<QString>("toolTip");
+    QTest::newRow("Url1") << "Url1" << QUrl(kumoroku::about::homePageUrl) << QString();
+    QTest::newRow("Mail") << "Mail" << QUrl(QStringLiteral("mailto:aoba@kumoroku.example"))
+                          << QString();
+    QTest::newRow("Url2") << "Url2" << QUrl(kumoroku::about::downloadUrl)
+                          << QStringLiteral(
+                                 "ここをｸﾘｯｸするとﾌﾟﾛﾊﾞｲﾞﾀｰの最新ﾃﾞｰﾀをﾀﾞｳﾝﾛｰﾄﾞできます。");
+}
+
+void Form2Test::links()
+{
+    QFETCH(QString, name);
+    QFETCH(QUrl, target);
+    QFETCH(QString, toolTip);
+    Form2 dialog(tmpPath(QStringLiteral("none.dat")));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* link = dialog.findChild<QLabel*>(name);
+    QVERIFY(link != nullptr);
+
+    QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QVERIFY(link->font().underline());
+    QCOMPARE(link->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    QCOMPARE(link->toolTip(), toolTip);
+
+    QTest::mouseClick(link, Qt::LeftButton);
+    QCOMPARE(m_opened, QList<QUrl> { target });
+    // A release outside the link, a right click: no open.
+    QTest::mouseClick(link, Qt::RightButton);
+    QCOMPARE(m_opened.size(), 1);
+    QVERIFY(dialog.isVisible());
+}
+
+void Form2Test::url1OpensTheTextItShows()
+{
+    Form2 dialog(tmpPath(QStringLiteral("none.dat")));
+    auto* url1 = dialog.findChild<QLabel*>(QStringLiteral("Url1"));
+    QCOMPARE(url1->text(), kumoroku::about::homePageUrl);
+    url1->setText(QStringLiteral("http://mirror.kumoroku.example/top.html"));
+    QTest::mouseClick(url1, Qt::LeftButton);
+    QCOMPARE(
+        m_opened, QList<QUrl> { QUrl(QStringLiteral("http://mirror.kumoroku.example/top.html")) });
+}
+
+void Form2Test::onlyOkCloses()
+{
+    Form2 dialog(tmpPath(QStringLiteral("none.dat")));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("Command1"));
+    auto* date = dialog.findChild<QLineEdit*>(QStringLiteral("DataDate"));
+    QCOMPARE(QApplication::focusWidget(), ok);
+
+    // Tab goes back and forth between OK and the date alone.
+    QTest::keyClick(&dialog, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), date);
+    QTest::keyClick(&dialog, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), ok);
+    QTest::keyClick(&dialog, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), date);
+
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    QTest::keyClick(date, Qt::Key_Return);
+    QTest::keyClick(date, Qt::Key_Enter);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    dialog.reject();
+    QVERIFY(!dialog.close());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(finished.count(), 0);
+
+    ok->setFocus();
+    QTest::keyClick(ok, Qt::Key_Return);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void Form2Test::okEndsModalRun()
+{
+    Form2 dialog(tmpPath(QStringLiteral("none.dat")));
+    QTimer::singleShot(0, &dialog,
+        [&dialog] { dialog.findChild<QPushButton*>(QStringLiteral("Command1"))->click(); });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+}
+
+QTEST_MAIN(Form2Test)
+#include "tst_form2.moc"
