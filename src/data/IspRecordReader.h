@@ -9,10 +9,20 @@ namespace kumoroku {
 
 // Streams the records of a plain data file (code page 932 text, one record a
 // line). Memory use does not grow with the file.
+//
+// Tokenising: values are separated by commas, one record a line (LF or CRLF;
+// the last line may lack its break). Empty lines and lines of blanks only are
+// no records. A value that starts with a double quote runs to the next lone
+// quote, keeping its commas; "" inside it stands for one quote, and a quote
+// left open closes at the end of its line. Characters after the closing
+// quote up to the comma are kept; a quote inside an unquoted value is an
+// ordinary character. Missing values leave text fields empty and numbers 0;
+// values after the twentieth are ignored. Numbers are the text's number, 0
+// when the text has none; BaseHours is decimal text read as float.
 class IspRecordReader final
 {
 public:
-    IspRecordReader() = default;
+    IspRecordReader();
     ~IspRecordReader();
     IspRecordReader(const IspRecordReader&) = delete;
     IspRecordReader& operator=(const IspRecordReader&) = delete;

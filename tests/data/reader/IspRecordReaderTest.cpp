@@ -1,0 +1,229 @@
+#include "data/IspRecordReader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace kumoroku {
+namespace {
+
+const std::filesystem::path kFixtures
+    = std::filesystem::path(KUMOROKU_TEST_DIR) / "data/reader/fixtures";
+
+std::vector<IspRecord> readAll(const std::filesystem::path& path)
+{
+    IspRecordReader reader;
+    EXPECT_TRUE(reader.open(path)) << path;
+    std::vector<IspRecord> records;
+    // One record object for the whole file, as the search run does: nothing
+    // of an earlier record may show through in a later one.
+    IspRecord record;
+    while (!reader.atEnd()) {
+        EXPECT_TRUE(reader.read(record));
+        records.push_back(record);
+    }
+    EXPECT_FALSE(reader.read(record));
+    return records;
+}
+
+std::vector<std::u16string> names(const std::vector<IspRecord>& records)
+{
+    std::vector<std::u16string> out;
+    for (const IspRecord& r : records)
+        out.push_back(r.Name);
+    return out;
+}
+
+TEST(IspRecordReader, HeaderOnlyFileHoldsOneHeaderRecord)
+{
+    const auto records = readAll(kFixtures / "header_only.dat");
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0].Name, u"名前");
+    EXPECT_EQ(records[0].Remarks, u"備考");
+    EXPECT_EQ(records[0].JoinFee, 0); // "入会金" is no number
+}
+
+TEST(IspRecordReader, QuotedValuesKeepCommasAndOpenQuotesEndWithTheLine)
+{
+    const auto records = readAll(kFixtures / "quoted.dat");
+    ASSERT_EQ(names(records),
+        (std::vector<std::u16string> { u"名前", u"ネット,ワン", u"クモ\"ネット", u"サード" }));
+
+    const IspRecord& quoted = records[1];
+    EXPECT_EQ(quoted.Url, u"http://one.example/");
+    EXPECT_EQ(quoted.Fee, 0); // "1,500" is one value and no number
+    EXPECT_EQ(quoted.PeriodMonths, 1);
+    EXPECT_EQ(quoted.AnalogSpeed, u"56000");
+    EXPECT_EQ(quoted.IsdnSpeeds, u"38.4, 64");
+    EXPECT_EQ(quoted.HomepageMB, 10);
+    EXPECT_EQ(quoted.CardPay, u"3");
+    EXPECT_EQ(quoted.AccessPoints, u"03_,06_");
+    EXPECT_EQ(quoted.Remarks, u"say \"hi\"");
+
+    // The open quote in Url holds the rest of its line, and no more.
+    const IspRecord& open = records[2];
+    EXPECT_EQ(open.Url, u"http://two.example/,1,2,3,4");
+    EXPECT_EQ(open.JoinFee, 0);
+    EXPECT_EQ(open.Remarks, u"");
+
+    // The last line has no line break.
+    EXPECT_EQ(records[3].AccessPoints, u"03_045_");
+    EXPECT_EQ(records[3].Remarks, u"備考");
+}
+
+TEST(IspRecordReader, ShortLongAndBlankLinesNeverShiftLaterRecords)
+{
+    const auto records = readAll(kFixtures / "line_shapes.dat");
+    ASSERT_EQ(names(records),
+        (std::vector<std::u16string> { u"ＡＢＣネット", u"ショート", u"ロング", u"ラスト" }));
+
+    const IspRecord& shortLine = records[1];
+    EXPECT_EQ(shortLine.Url, u"http://short.example/");
+    EXPECT_EQ(shortLine.JoinFee, 500);
+    EXPECT_EQ(shortLine.PlanType, 0);
+    EXPECT_EQ(shortLine.BaseHours, 0.0F);
+    EXPECT_EQ(shortLine.IsdnSpeeds, u"");
+    EXPECT_EQ(shortLine.AccessPoints, u"");
+    EXPECT_EQ(shortLine.Remarks, u"");
+
+    for (const IspRecord* r : { &records[2], &records[3] }) {
+        EXPECT_EQ(r->Url, u"http://isp.example/");
+        EXPECT_EQ(r->JoinFee, 1000);
+        EXPECT_EQ(r->PlanType, 2);
+        EXPECT_EQ(r->Fee, 2000);
+        EXPECT_EQ(r->MeterYen, u"10");
+        EXPECT_EQ(r->MeterMinutes, u"3");
+        EXPECT_EQ(r->BaseHours, 10.0F);
+        EXPECT_EQ(r->AnalogSpeed, u"33600");
+        EXPECT_EQ(r->IsdnSpeeds, u"64/128");
+        EXPECT_EQ(r->HomepageMB, 5);
+        EXPECT_EQ(r->CgiFlag, 1);
+        EXPECT_EQ(r->PiafsField, u"0");
+        EXPECT_EQ(r->Reserved15, u"");
+        EXPECT_EQ(r->CardPay, u"1");
+        EXPECT_EQ(r->BankPay, u"2");
+        EXPECT_EQ(r->AccessPoints, u"03_045_");
+        EXPECT_EQ(r->FixedOptionFee, 0);
+    }
+    EXPECT_EQ(records[2].Remarks, u"備考"); // the values after the twentieth are dropped
+    EXPECT_EQ(records[3].Remarks, u"終わり");
+}
+
+TEST(IspRecordReader, TrailBytesInAsciiRangeAndBadBytesStayInTheirField)
+{
+    const auto records = readAll(kFixtures / "bytes.dat");
+    ASSERT_EQ(records.size(), 3U);
+
+    EXPECT_EQ(records[0].Name, u"ソフト表示"); // 0x835C, 0x955C
+    EXPECT_EQ(records[0].Remarks, u"ポ|ァ"); // 0x837C, then a real |, then 0x8340
+    EXPECT_EQ(records[0].AccessPoints, u"03_");
+
+    EXPECT_EQ(records[1].Name, u"\uFFFDbad\uFFFD");
+    EXPECT_EQ(records[1].Url, u"http://bad.example/");
+    EXPECT_EQ(records[1].JoinFee, 0); // a NUL is no number
+    EXPECT_EQ(records[1].Fee, 2000);
+    EXPECT_EQ(records[1].AccessPoints, u"0000_");
+    EXPECT_EQ(records[1].Remarks, u"end\uFFFD"); // lead byte cut off by the line break
+
+    EXPECT_EQ(records[2].Name, u"cut\uFFFD"); // the comma after the lead byte still counts
+    EXPECT_EQ(records[2].Url, u"http://cut.example/");
+    EXPECT_EQ(records[2].JoinFee, 7);
+    EXPECT_EQ(records[2].AccessPoints, u"011_");
+    EXPECT_EQ(records[2].Remarks, u"ok");
+}
+
+TEST(IspRecordReader, NumbersAreTheTextsNumberAndBaseHoursIsExact)
+{
+    const auto records = readAll(kFixtures / "numbers.dat");
+    ASSERT_EQ(records.size(), 5U);
+    const IspRecord& a = records[0];
+    EXPECT_EQ(a.JoinFee, 2500);
+    EXPECT_EQ(a.PlanType, 2502);
+    EXPECT_EQ(a.Fee, -200);
+    EXPECT_EQ(a.PeriodMonths, 12);
+    EXPECT_EQ(a.HomepageMB, 0); // abc
+    EXPECT_EQ(a.CgiFlag, 0); // empty
+    EXPECT_EQ(a.FixedOptionFee, 0); // beyond int32
+
+    const std::vector<float> hours = { 10.0F, 2.5F, 600.0F, 12.25F, 0.0F };
+    for (std::size_t i = 0; i < hours.size(); ++i)
+        EXPECT_EQ(records[i].BaseHours, hours[i]) << "record " << i;
+}
+
+// Records straddling the 64 KiB blocks, a double-byte character split by a
+// block boundary, and one line longer than a block.
+TEST(IspRecordReader, StreamsLinesAcrossBlockBoundaries)
+{
+    const std::filesystem::path dir = KUMOROKU_TEST_TMP;
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path path = dir / "blocks.dat";
+
+    const std::string katakanaA = "\x83\x41"; // ア
+    std::string data;
+    int expected = 0;
+    for (int i = 0; data.size() < 300'000; ++i, ++expected) {
+        // A one-byte shift per record walks the lead bytes across every
+        // position of a block boundary.
+        std::string name = std::string(static_cast<std::size_t>(i % 7), 'x') + katakanaA;
+        std::string remarks;
+        for (int k = 0; k < (i == 500 ? 40'000 : 20); ++k)
+            remarks += katakanaA;
+        data += name + ",http://n" + std::to_string(i) + ".example/," + std::to_string(i)
+            + ",1,2000,1,,,0,28800,64,0,0,0,,,,03_,0," + remarks + (i % 2 ? "\n" : "\r\n");
+    }
+    std::ofstream(path, std::ios::binary) << data;
+
+    IspRecordReader reader;
+    ASSERT_TRUE(reader.open(path));
+    IspRecord record;
+    int count = 0;
+    while (reader.read(record)) {
+        ASSERT_EQ(record.Name, std::u16string(static_cast<std::size_t>(count % 7), u'x') + u"ア")
+            << count;
+        ASSERT_EQ(record.JoinFee, count);
+        ASSERT_EQ(record.Remarks.size(), count == 500 ? 40'000U : 20U) << count;
+        ASSERT_EQ(record.Remarks.find_first_not_of(u'ア'), std::u16string::npos) << count;
+        ++count;
+    }
+    EXPECT_EQ(count, expected);
+    EXPECT_TRUE(reader.atEnd());
+}
+
+TEST(IspRecordReader, OpenCloseAndEndBehaveWithoutAFile)
+{
+    IspRecordReader reader;
+    IspRecord record;
+    record.Name = u"untouched";
+    EXPECT_FALSE(reader.isOpen());
+    EXPECT_TRUE(reader.atEnd());
+    EXPECT_FALSE(reader.read(record));
+
+    EXPECT_FALSE(reader.open(kFixtures / "missing.dat"));
+    EXPECT_FALSE(reader.open(kFixtures));
+    EXPECT_FALSE(reader.isOpen());
+    EXPECT_TRUE(reader.atEnd());
+
+    ASSERT_TRUE(reader.open(kFixtures / "quoted.dat"));
+    EXPECT_FALSE(reader.atEnd());
+    EXPECT_FALSE(reader.atEnd()); // asking twice does not use up a record
+    ASSERT_TRUE(reader.read(record));
+    EXPECT_EQ(record.Name, u"名前");
+
+    // Opening again starts from the beginning of the new file.
+    ASSERT_TRUE(reader.open(kFixtures / "header_only.dat"));
+    ASSERT_TRUE(reader.read(record));
+    EXPECT_EQ(record.Name, u"名前");
+    EXPECT_TRUE(reader.atEnd());
+
+    reader.close();
+    reader.close();
+    EXPECT_FALSE(reader.isOpen());
+    record.Name = u"untouched";
+    EXPECT_FALSE(reader.read(record));
+    EXPECT_EQ(record.Name, u"untouched");
+}
+
+} // namespace
+} // namespace kumoroku
