@@ -1,0 +1,330 @@
+#include "platform/SzddFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace kumoroku::platform {
+
+namespace {
+
+constexpr std::size_t kInputSize = std::size_t { 1 } << 16;
+constexpr std::size_t kOutputSize = std::size_t { 1 } << 18;
+// One control byte and its eight items: the most input a group needs.
+constexpr std::size_t kGroupInput = 17;
+// The most output one group can give (eight matches of 18 bytes).
+constexpr std::size_t kGroupOutput = 144;
+constexpr std::size_t kMaxMatch = 18;
+
+std::int64_t fail(SzddError error)
+{
+    return static_cast<std::int64_t>(error);
+}
+
+// Buffers of one copy. The output buffer keeps the last window of output
+// in front of the new bytes, so a match is a copy from behind the write
+// pointer, and the blanks that fill the window at the start are simply
+// the initial history.
+struct Buffers
+{
+    unsigned char input[kInputSize];
+    unsigned char output[kSzddWindowSize + kOutputSize + kGroupOutput + kMaxMatch];
+};
+
+class Input final
+{
+public:
+    Input(int fd, unsigned char* buffer)
+        : m_fd(fd)
+        , m_buffer(buffer)
+    {
+    }
+
+    // Reads until at least wanted bytes are buffered or the file ends;
+    // false on a read error.
+    bool fill(std::size_t wanted)
+    {
+        if (available() >= wanted || m_eof)
+            return true;
+        const std::size_t kept = available();
+        std::memmove(m_buffer, m_pos, kept);
+        m_pos = m_buffer;
+        m_end = m_buffer + kept;
+        while (available() < wanted && !m_eof) {
+            const ssize_t got
+                = ::read(m_fd, m_end, kInputSize - static_cast<std::size_t>(m_end - m_buffer));
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            if (got == 0)
+                m_eof = true;
+            m_end += got;
+        }
+        return true;
+    }
+
+    std::size_t available() const { return static_cast<std::size_t>(m_end - m_pos); }
+    bool atEof() const { return m_eof; }
+
+    unsigned char* m_pos = nullptr;
+    unsigned char* m_end = nullptr;
+
+private:
+    int m_fd;
+    unsigned char* m_buffer;
+    bool m_eof = false;
+};
+
+bool writeAll(int fd, const unsigned char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t put = ::write(fd, data, size);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (put == 0)
+            return false;
+        data += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+std::int64_t copyPlain(Input& in, int out)
+{
+    std::int64_t total = 0;
+    for (;;) {
+        if (in.available() > 0) {
+            if (!writeAll(out, in.m_pos, in.available()))
+                return fail(SzddError::Write);
+            total += static_cast<std::int64_t>(in.available());
+            in.m_pos = in.m_end;
+        }
+        if (in.atEof())
+            return total;
+        if (!in.fill(1))
+            return fail(SzddError::Read);
+    }
+}
+
+// Expands the LZSS stream that follows the header, stopping at the
+// declared length.
+std::int64_t expand(Input& in, int out, std::uint64_t declared, Buffers& buffers)
+{
+    unsigned char* const start = buffers.output + kSzddWindowSize;
+    unsigned char* const flushAt = start + kOutputSize;
+    std::memset(buffers.output, ' ', kSzddWindowSize);
+    unsigned char* op = start;
+    std::uint64_t flushed = 0; // bytes written out before start
+
+    auto produced = [&] { return flushed + static_cast<std::uint64_t>(op - start); };
+    auto flush = [&]() -> bool {
+        const auto pending = static_cast<std::uint64_t>(op - start);
+        const std::uint64_t wanted = std::min(pending, declared - flushed);
+        if (!writeAll(out, start, static_cast<std::size_t>(wanted)))
+            return false;
+        flushed += pending;
+        std::memmove(buffers.output, op - kSzddWindowSize, kSzddWindowSize);
+        op = start;
+        return true;
+    };
+
+    bool ended = false;
+    while (!ended && produced() < declared) {
+        if (op >= flushAt && !flush())
+            return fail(SzddError::Write);
+        if (!in.fill(kGroupInput))
+            return fail(SzddError::Read);
+        unsigned char* ip = in.m_pos;
+        unsigned char* const end = in.m_end;
+        if (ip == end)
+            break;
+        const unsigned control = *ip++;
+        // The window position of the next byte, as the format counts it.
+        const auto ring = static_cast<unsigned>((kSzddWindowStart + produced()));
+        const unsigned char* const groupStart = op;
+        const bool whole = static_cast<std::size_t>(end - ip) >= kGroupInput - 1;
+        for (unsigned bit = 0; bit < 8; ++bit) {
+            if (control & (1U << bit)) {
+                if (!whole && ip == end) {
+                    ended = true;
+                    break;
+                }
+                *op++ = *ip++;
+                continue;
+            }
+            if (!whole && end - ip < 2) {
+                ended = true;
+                break;
+            }
+            const unsigned offset = ip[0] | ((ip[1] & 0xF0U) << 4);
+            const unsigned length = (ip[1] & 0x0FU) + 3;
+            ip += 2;
+            const unsigned here = ring + static_cast<unsigned>(op - groupStart);
+            unsigned distance = (here - offset) & (kSzddWindowSize - 1);
+            if (distance == 0)
+                distance = kSzddWindowSize;
+            const unsigned char* from = op - distance;
+            if (distance >= kMaxMatch) {
+                // Copying the longest length is cheaper than a loop; the
+                // extra bytes land in slack and are overwritten later.
+                std::memcpy(op, from, kMaxMatch);
+                op += length;
+            } else {
+                for (unsigned i = 0; i < length; ++i)
+                    *op++ = from[i];
+            }
+        }
+        in.m_pos = ip;
+    }
+    if (!flush())
+        return fail(SzddError::Write);
+    if (flushed < declared)
+        return fail(SzddError::Read);
+    return static_cast<std::int64_t>(declared);
+}
+
+} // namespace
+
+std::uint64_t szddMaxExpandedSize(std::uint64_t payloadSize)
+{
+    const std::uint64_t rest = payloadSize % kGroupInput;
+    // A last group cut short: its matches, and a literal for an odd byte.
+    const std::uint64_t tail = rest > 1 ? kMaxMatch * ((rest - 1) / 2) + (rest - 1) % 2 : 0;
+    return payloadSize / kGroupInput * kGroupOutput + tail;
+}
+
+SzddFile::~SzddFile()
+{
+    close();
+}
+
+SzddFile::SzddFile(SzddFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+{
+}
+
+SzddFile& SzddFile::operator=(SzddFile&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+SzddExistence SzddFile::testExistence(const std::filesystem::path& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) == 0)
+        return SzddExistence::Exists;
+    if (errno == ENOTDIR)
+        return SzddExistence::FolderMissing;
+    if (errno != ENOENT)
+        return SzddExistence::Unknown;
+    // The file is missing; is its folder there?
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    if (::stat(folder.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode) ? SzddExistence::FileMissing : SzddExistence::FolderMissing;
+    return (errno == ENOENT || errno == ENOTDIR) ? SzddExistence::FolderMissing
+                                                 : SzddExistence::FileMissing;
+}
+
+bool SzddFile::openRead(const std::filesystem::path& path)
+{
+    close();
+    // Non-blocking so that a FIFO at the path cannot hang the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+bool SzddFile::create(const std::filesystem::path& path)
+{
+    return openWrite(path, O_TRUNC);
+}
+
+bool SzddFile::createNew(const std::filesystem::path& path)
+{
+    return openWrite(path, O_EXCL);
+}
+
+bool SzddFile::openWrite(const std::filesystem::path& path, int extraFlags)
+{
+    close();
+    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | extraFlags, 0600);
+    return m_fd >= 0;
+}
+
+int SzddFile::release()
+{
+    return std::exchange(m_fd, -1);
+}
+
+void SzddFile::close()
+{
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+}
+
+std::int64_t SzddFile::copy(SzddFile& source, SzddFile& destination)
+{
+    if (!source.isOpen())
+        return fail(SzddError::BadSource);
+    if (!destination.isOpen())
+        return fail(SzddError::BadDestination);
+    const std::unique_ptr<Buffers> buffers(new (std::nothrow) Buffers);
+    if (!buffers)
+        return fail(SzddError::OutOfMemory);
+    struct stat info
+    {
+    };
+    if (::lseek(source.m_fd, 0, SEEK_SET) != 0 || ::fstat(source.m_fd, &info) != 0)
+        return fail(SzddError::Read);
+
+    Input in(source.m_fd, buffers->input);
+    in.m_pos = in.m_end = buffers->input;
+    if (!in.fill(kSzddHeaderSize))
+        return fail(SzddError::Read);
+    if (in.available() < kSzddMagic.size()
+        || !std::equal(kSzddMagic.begin(), kSzddMagic.end(), in.m_pos))
+        return copyPlain(in, destination.m_fd);
+    if (in.available() < kSzddHeaderSize)
+        return fail(SzddError::Read);
+    const unsigned char* header = in.m_pos;
+    if (header[8] != kSzddModeLzss)
+        return fail(SzddError::UnknownAlgorithm);
+    const std::uint64_t declared = header[10] | (std::uint64_t { header[11] } << 8)
+        | (std::uint64_t { header[12] } << 16) | (std::uint64_t { header[13] } << 24);
+    const auto fileSize
+        = std::max<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), kSzddHeaderSize);
+    // A length the data cannot reach is damage, found before any output.
+    if (declared > szddMaxExpandedSize(fileSize - kSzddHeaderSize))
+        return fail(SzddError::Read);
+    in.m_pos += kSzddHeaderSize;
+    return expand(in, destination.m_fd, declared, *buffers);
+}
+
+} // namespace kumoroku::platform
