@@ -2,6 +2,7 @@
 
 #include "data/IspRecord.h"
 #include "search/SearchCriteria.h"
+#include "search/TextMatch.h"
 
 #include <cstdint>
 #include <string>
@@ -17,7 +18,8 @@ public:
 
     // Runs the conditions on one record. True when it is listed; the record's
     // Name then holds its half-width form and monthlyAmount() its monthly
-    // amount. A dropped record may have been changed.
+    // amount (0 for a plan without a recurring charge, and for metered plans).
+    // A dropped record may have been changed.
     bool apply(IspRecord& record);
 
     std::int32_t monthlyAmount() const { return m_monthlyAmount; }
@@ -31,11 +33,13 @@ public:
     void reset();
 
 private:
+    bool passesAccessPoints(const IspRecord& record) const;
+    bool passesSpeed(const IspRecord& record) const;
+
     SearchCriteria m_criteria;
-    std::u16string m_areaKey;
+    TextNeedle m_areaKey;
     std::u16string m_prevName;
     std::u16string m_prevAccessPoints;
-    std::int32_t m_position = 0;
     std::int32_t m_monthlyAmount = 0;
 };
 

@@ -18,20 +18,50 @@ struct ResultRow
 
 // Header texts of the result list's columns.
 inline constexpr std::array<std::u16string_view, ResultRow::ColumnCount> kColumnHeaders {
-    u"プロバイダー名", u"入会金", u"区分", u"料金(月あたり)", u"料金", u"", u"基本時間", u"従量課金",
-    u"アナログ", u"ISDN1", u"ISDN2", u"ホームページ容量", u"CGI", u"支払方法", u"備考", u"URL",
+    u"プロバイダー名",
+    u"入会金",
+    u"区分",
+    u"料金(月あたり)",
+    u"料金",
+    u"",
+    u"基本時間",
+    u"従量課金",
+    u"アナログ",
+    u"ISDN1",
+    u"ISDN2",
+    u"ホームページ容量",
+    u"CGI",
+    u"支払方法",
+    u"備考",
+    u"URL",
 };
 
 // Names of the columns, for machine-readable output.
 inline constexpr std::array<std::string_view, ResultRow::ColumnCount> kColumnNames {
-    "Name", "JoinFeeText", "PlanTypeText", "MonthlyFeeText", "FeeText", "PeriodText",
-    "BaseHoursText", "MeterText", "AnalogText", "Isdn1Text", "Isdn2Text", "HomepageText",
-    "CgiText", "PaymentText", "Remarks", "Url",
+    "Name",
+    "JoinFeeText",
+    "PlanTypeText",
+    "MonthlyFeeText",
+    "FeeText",
+    "PeriodText",
+    "BaseHoursText",
+    "MeterText",
+    "AnalogText",
+    "Isdn1Text",
+    "Isdn2Text",
+    "HomepageText",
+    "CgiText",
+    "PaymentText",
+    "Remarks",
+    "Url",
 };
 
 // Formats a listed record (Name already in half-width form) with the monthly
 // amount that the filter computed.
 ResultRow formatResultRow(const IspRecord& listed, std::int32_t monthlyAmount);
+// The same into an existing row, reusing its texts' storage: a search formats
+// every listed record into one row.
+void formatResultRow(const IspRecord& listed, std::int32_t monthlyAmount, ResultRow& row);
 
 // Counts a listed row before it is added: the row number goes up by one, and
 // the ISP count when the name differs from the name of the row listed before.

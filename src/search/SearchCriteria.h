@@ -23,6 +23,8 @@ struct SearchCriteria
     std::int32_t HideAnnual = 0;
     std::int32_t PiafsRequired = 0;
     std::array<std::int32_t, 7> SpeedChecked {};
+
+    bool operator==(const SearchCriteria&) const = default;
 };
 
 // The plain values of the criteria controls as a window (or a command line)

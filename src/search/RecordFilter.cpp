@@ -1,0 +1,183 @@
+#include "search/RecordFilter.h"
+
+#include "platform/text/JapaneseText.h"
+
+#include <cmath>
+#include <limits>
+
+namespace kumoroku {
+
+namespace {
+
+constexpr std::u16string_view kHeaderName = u"名前";
+constexpr std::u16string_view kStartMemory = u"temp";
+constexpr std::u16string_view kNationwideKey = u"0000_";
+
+// The needles are plain digits, so they are built once for the program.
+const TextNeedle& nationwideNeedle()
+{
+    static const TextNeedle needle(kNationwideKey);
+    return needle;
+}
+
+struct SpeedNeedles
+{
+    TextNeedle isdn384 { u"38.4" };
+    TextNeedle isdn576 { u"57.6" };
+    TextNeedle isdn64 { u"64" };
+    TextNeedle isdn128 { u"128" };
+};
+
+const SpeedNeedles& speedNeedles()
+{
+    static const SpeedNeedles needles;
+    return needles;
+}
+
+// Nearest integer, an exact half to the even neighbour (the default
+// rounding mode), kept within int32 for malformed data.
+std::int32_t roundToInt32(double value)
+{
+    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr double highest = std::numeric_limits<std::int32_t>::max();
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= lowest))
+        return std::numeric_limits<std::int32_t>::min();
+    if (rounded > highest)
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(rounded);
+}
+
+} // namespace
+
+RecordFilter::RecordFilter(const SearchCriteria& criteria)
+    : m_criteria(criteria)
+{
+    reset();
+}
+
+void RecordFilter::reset()
+{
+    // With an empty area-code field, mode 1 looks for the nationwide access
+    // points alone: "____" occurs in no access-point list.
+    if (m_criteria.AccessPointMode == 1 && m_criteria.AreaKey == u"_")
+        m_areaKey = TextNeedle(u"____");
+    else
+        m_areaKey = TextNeedle(m_criteria.AreaKey);
+    m_prevName = kStartMemory;
+    m_prevAccessPoints = kStartMemory;
+    m_monthlyAmount = 0;
+}
+
+bool RecordFilter::passesAccessPoints(const IspRecord& record) const
+{
+    switch (m_criteria.AccessPointMode) {
+    case 1:
+        return m_areaKey.foundIn(record.AccessPoints)
+            || nationwideNeedle().foundIn(record.AccessPoints);
+    case 2:
+        return nationwideNeedle().foundIn(record.AccessPoints);
+    default:
+        return m_areaKey.foundIn(record.AccessPoints);
+    }
+}
+
+bool RecordFilter::passesSpeed(const IspRecord& record) const
+{
+    const auto& checked = m_criteria.SpeedChecked;
+    const auto& needles = speedNeedles();
+    // Each condition only counts when its box is checked; one match is enough.
+    return (checked[0] != 0 && record.AnalogSpeed == u"28800")
+        || (checked[1] != 0 && record.AnalogSpeed == u"33600")
+        || (checked[2] != 0 && record.AnalogSpeed == u"56000")
+        || (checked[3] != 0 && needles.isdn384.foundIn(record.IsdnSpeeds))
+        || (checked[4] != 0 && needles.isdn576.foundIn(record.IsdnSpeeds))
+        || (checked[5] != 0 && needles.isdn64.foundIn(record.IsdnSpeeds))
+        || (checked[6] != 0 && needles.isdn128.foundIn(record.IsdnSpeeds));
+}
+
+bool RecordFilter::apply(IspRecord& record)
+{
+    const SearchCriteria& c = m_criteria;
+
+    if (record.Name == kHeaderName)
+        return false;
+
+    if (!passesAccessPoints(record))
+        return false;
+
+    bool excluded = (record.PlanType == 1 && c.WantFixed == 0)
+        || (record.PlanType == 2 && c.WantMeteredFixed == 0)
+        || (record.PlanType == 3 && c.WantMetered == 0);
+    // A plan with a fixed-rate option is wanted whenever fixed rates are.
+    if (c.WantFixed != 0 && record.FixedOptionFee != 0)
+        excluded = false;
+    if (excluded)
+        return false;
+
+    // Metered plans have no monthly amount and skip its limits.
+    m_monthlyAmount = 0;
+    if (record.PlanType != 3) {
+        // A plan without a fee or a period has no recurring monthly charge.
+        if (record.Fee != 0 && record.PeriodMonths != 0) {
+            m_monthlyAmount = roundToInt32(
+                static_cast<double>(record.Fee) / static_cast<double>(record.PeriodMonths));
+        }
+        if (m_monthlyAmount < c.MinMonthlyFee || m_monthlyAmount > c.MaxMonthlyFee)
+            return false;
+    }
+
+    if (record.PlanType == 2) {
+        // From 101 on the data gives minutes, not hours.
+        const double base = record.BaseHours;
+        const double hours = std::nearbyint(base >= 101.0 ? base / 60.0 : base);
+        if (hours < static_cast<double>(c.MinBaseHours))
+            return false;
+    }
+
+    if (record.JoinFee > c.MaxJoinFee)
+        return false;
+
+    if (!passesSpeed(record))
+        return false;
+
+    if (record.HomepageMB < c.MinHomepageMB)
+        return false;
+
+    if (c.CgiMode == 1 && record.CgiFlag != 1)
+        return false;
+    if (c.CgiMode == 2 && record.CgiFlag == 1)
+        return false;
+
+    if (c.HideAnnual != 0 && record.PeriodMonths == 12)
+        return false;
+
+    // Applies to metered plans too: the option is a monthly charge.
+    if (record.FixedOptionFee > c.MaxMonthlyFee)
+        return false;
+
+    if (c.PiafsRequired != 0) {
+        const auto piafs = text::textToNumber(record.PiafsField);
+        if (!piafs || *piafs == 0)
+            return false;
+    }
+
+    // ASCII has no full-width forms: such a name is already half-width.
+    if (!isAscii(record.Name))
+        record.Name = text::toHalfWidth(record.Name);
+
+    // Later plans of a listed ISP that differ only in their access points
+    // would list the ISP twice.
+    if (record.Name == m_prevName && record.AccessPoints != m_prevAccessPoints)
+        return false;
+
+    return true;
+}
+
+void RecordFilter::remember(const IspRecord& listed)
+{
+    m_prevName = listed.Name;
+    m_prevAccessPoints = listed.AccessPoints;
+}
+
+} // namespace kumoroku

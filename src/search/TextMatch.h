@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kumoroku {
+
+// A part looked for with the locale's case- and width-blind comparison, again
+// and again in many texts. Its comparison key is built once; texts made only
+// of ASCII (access points, speeds) are searched in place without allocating,
+// every other text goes through the text services.
+class TextNeedle final
+{
+public:
+    TextNeedle() = default;
+    explicit TextNeedle(std::u16string_view part);
+
+    bool foundIn(std::u16string_view text) const;
+    const std::u16string& part() const { return m_part; }
+
+private:
+    std::u16string m_part;
+    std::u16string m_key;
+    bool m_keyIsAscii = true;
+};
+
+bool isAscii(std::u16string_view text);
+
+} // namespace kumoroku
