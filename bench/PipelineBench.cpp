@@ -1,0 +1,187 @@
+// In-process timings of the search's stages on generated data files, with
+// libmspack and glibc iconv as yardsticks. The files come from bench/run.sh:
+// KUMOROKU_BENCH_DATA names the folder holding plain-N.dat and szdd-N.dat.
+
+#include "cli/RowFormat.h"
+#include "data/WorkingCopy.h"
+#include "platform/text/JapaneseText.h"
+#include "search/SearchCriteria.h"
+#include "search/SearchRun.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iconv.h>
+#include <iterator>
+#include <mspack.h>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace kumoroku;
+
+namespace {
+
+fs::path g_scratch;
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+void expandOurs(benchmark::State& state, const fs::path& szdd)
+{
+    const fs::path out = g_scratch / "ours.out";
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        const std::int32_t size = ExpandDataFile(szdd, out);
+        if (size < 0) {
+            state.SkipWithError("ExpandDataFile failed");
+            return;
+        }
+        bytes += size;
+    }
+    state.SetBytesProcessed(bytes);
+    fs::remove(out);
+}
+
+void expandMspack(benchmark::State& state, const fs::path& szdd)
+{
+    const fs::path out = g_scratch / "mspack.out";
+    msszdd_decompressor* decompressor = mspack_create_szdd_decompressor(nullptr);
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        if (decompressor->decompress(decompressor, szdd.c_str(), out.c_str()) != MSPACK_ERR_OK) {
+            state.SkipWithError("libmspack failed");
+            break;
+        }
+        state.PauseTiming();
+        bytes += static_cast<std::int64_t>(fs::file_size(out));
+        state.ResumeTiming();
+    }
+    mspack_destroy_szdd_decompressor(decompressor);
+    state.SetBytesProcessed(bytes);
+    fs::remove(out);
+}
+
+// Decoding alone, in memory: our table against glibc's CP932 converter.
+void decodeOurs(benchmark::State& state, const fs::path& plain)
+{
+    const std::string bytes = readFile(plain);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(text::decodeCp932(bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void decodeIconv(benchmark::State& state, const fs::path& plain)
+{
+    std::string bytes = readFile(plain);
+    std::vector<char> out(bytes.size() * 2 + 16);
+    const iconv_t converter = iconv_open("UTF-16LE", "CP932");
+    for (auto _ : state) {
+        iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        char* in = bytes.data();
+        std::size_t inLeft = bytes.size();
+        char* to = out.data();
+        std::size_t outLeft = out.size();
+        iconv(converter, &in, &inLeft, &to, &outLeft);
+        benchmark::DoNotOptimize(to);
+    }
+    iconv_close(converter);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+// Formats every row as kumoroku-search's TSV does, into a buffer it reuses.
+class TsvSink final : public SearchLoopHooks
+{
+public:
+    void rowListed(const ResultRow& row, std::int32_t, std::int32_t) override
+    {
+        cli::appendTsvRow(m_buffer, row);
+        if (m_buffer.size() > (1 << 16)) {
+            benchmark::DoNotOptimize(m_buffer.data());
+            m_buffer.clear();
+        }
+    }
+
+private:
+    std::string m_buffer;
+};
+
+CriteriaControls narrowControls()
+{
+    CriteriaControls controls;
+    controls.Place1 = u"03";
+    controls.FormMoney2 = u"2000";
+    controls.FormJuko = 0;
+    controls.FormJuryo = 0;
+    return controls;
+}
+
+// The whole search in one process: expand, read and decode, filter, format.
+void search(
+    benchmark::State& state, const fs::path& data, std::int64_t records, CriteriaControls controls)
+{
+    const fs::path workCopy = g_scratch / "kensaku.tmp";
+    const SearchCriteria criteria = ReadSearchCriteria(controls);
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        if (ExpandDataFile(data, workCopy) < 0) {
+            state.SkipWithError("ExpandDataFile failed");
+            return;
+        }
+        std::int32_t ispCount = 0;
+        TsvSink sink;
+        SearchRun run(criteria, ispCount);
+        run.open(workCopy);
+        run.runRecordLoop(sink);
+        run.close();
+        rows = run.rowNumber();
+        DeleteWorkingCopy(workCopy);
+    }
+    state.SetItemsProcessed(state.iterations() * records);
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const char* dataFolder = std::getenv("KUMOROKU_BENCH_DATA");
+    if (dataFolder == nullptr) {
+        std::fputs("KUMOROKU_BENCH_DATA must name the folder made by bench/run.sh\n", stderr);
+        return 2;
+    }
+    const fs::path data = dataFolder;
+    g_scratch = data / "scratch";
+    fs::create_directories(g_scratch);
+
+    for (const std::int64_t records : { 1750, 100000, 1000000 }) {
+        const std::string n = std::to_string(records);
+        const fs::path plain = data / ("plain-" + n + ".dat");
+        const fs::path szdd = data / ("szdd-" + n + ".dat");
+        if (!fs::exists(plain) || !fs::exists(szdd))
+            continue;
+        benchmark::RegisterBenchmark(("expand/ours/" + n).c_str(), expandOurs, szdd)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("expand/libmspack/" + n).c_str(), expandMspack, szdd)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("decode/ours/" + n).c_str(), decodeOurs, plain)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("decode/iconv/" + n).c_str(), decodeIconv, plain)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            ("search/default/" + n).c_str(), search, szdd, records, CriteriaControls {})
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            ("search/narrow/" + n).c_str(), search, szdd, records, narrowControls())
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

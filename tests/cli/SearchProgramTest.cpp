@@ -1,0 +1,211 @@
+// Runs the built kumoroku-search on small fixtures, as a script would.
+
+#include "platform/text/JapaneseText.h"
+#include "search/SearchTexts.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kFixtures = fs::path(KUMOROKU_TEST_DIR) / "cli" / "fixtures";
+const fs::path kProgram = fs::path(KUMOROKU_BIN_DIR) / "kumoroku-search";
+const fs::path kScratch = KUMOROKU_TEST_TMP;
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        result.push_back(text.substr(start, end - start + 1));
+    return result;
+}
+
+std::string shellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+struct Outcome
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// The temporary folder of every run, where the working copy is made.
+fs::path tempFolder()
+{
+    return kScratch / "tmp";
+}
+
+Outcome run(const std::vector<std::string>& arguments, const fs::path& program = kProgram)
+{
+    fs::create_directories(tempFolder());
+    std::string command = "TMPDIR=" + shellQuoted(tempFolder().string() + "/") + " "
+        + shellQuoted(program.string());
+    for (const auto& argument : arguments)
+        command += " " + shellQuoted(argument);
+    const fs::path out = kScratch / "stdout";
+    const fs::path err = kScratch / "stderr";
+    command += " <" + shellQuoted("/dev/null") + " >" + shellQuoted(out.string()) + " 2>"
+        + shellQuoted(err.string());
+    const int status = std::system(command.c_str());
+    Outcome outcome;
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = readFile(out);
+    outcome.err = readFile(err);
+    return outcome;
+}
+
+std::string statusLine(int ispCount)
+{
+    return kumoroku::text::toUtf8(kumoroku::finalStatusText(ispCount)) + "\n";
+}
+
+const std::vector<std::string> kAllRows = lines(readFile(kFixtures / "small.expected.tsv"));
+
+struct SearchCase
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::size_t> rows; // lines of small.expected.tsv
+    int ispCount;
+};
+
+class SearchProgram : public testing::TestWithParam<SearchCase>
+{
+};
+
+TEST_P(SearchProgram, PrintsTheListedRowsAndTheCount)
+{
+    const SearchCase& c = GetParam();
+    ASSERT_EQ(kAllRows.size(), 4U);
+    const Outcome outcome = run(c.arguments);
+    std::string expected;
+    for (const std::size_t row : c.rows)
+        expected += kAllRows.at(row);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, expected);
+    EXPECT_EQ(outcome.err, statusLine(c.ispCount));
+    EXPECT_FALSE(fs::exists(tempFolder() / "kensaku.tmp"));
+}
+
+const std::string kPlain = (kFixtures / "small.dat").string();
+const std::string kSzdd = (kFixtures / "small-szdd.dat").string();
+
+INSTANTIATE_TEST_SUITE_P(Fixture, SearchProgram,
+    testing::Values(SearchCase { "PlainDefaults", { "--data", kPlain }, { 0, 1, 2, 3 }, 3 },
+        SearchCase { "CompressedDefaults", { "--data", kSzdd }, { 0, 1, 2, 3 }, 3 },
+        SearchCase { "AreaCode", { "--data", kPlain, "--area", "045" }, { 0, 1 }, 1 },
+        SearchCase { "AreaCodeFullWidth", { "--data", kPlain, "--area", "０４５" }, { 0, 1 }, 1 },
+        SearchCase { "NationwideOnly", { "--data", kPlain, "--nationwide", "only" }, { 2 }, 1 },
+        SearchCase {
+            "MaximumThatIsNoNumberIsZero", { "--data", kPlain, "--max-monthly", "abc" }, { 1 }, 1 },
+        SearchCase { "EmptyMaximumIsUnlimited", { "--data", kPlain, "--max-monthly", "" },
+            { 0, 1, 2, 3 }, 3 },
+        SearchCase { "PlansAndSpeeds", { "--data", kPlain, "--plans", "fixed", "--speeds", "128" },
+            { 0, 3 }, 2 },
+        SearchCase { "HomepageAndCgi",
+            { "--data", kPlain, "--min-homepage", "999", "--cgi", "not-allowed" }, { 2 }, 1 },
+        SearchCase { "NothingListed", { "--data", kPlain, "--speeds", "" }, {}, 0 }),
+    [](const testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
+
+TEST(SearchProgramFormats, WritesCsvJsonAndTable)
+{
+    const Outcome csv = run({ "--data", kPlain, "--format", "csv", "--area", "011" });
+    EXPECT_EQ(csv.out,
+        "プロバイダー名,入会金,区分,料金(月あたり),料金,,基本時間,従量課金,アナログ,ISDN1,ISDN2,"
+        "ホームページ容量,CGI,支払方法,備考,URL\r\n"
+        "その他社,    500円,他, 1500円,  1500円,月,-,-,33600,,128,12000,可,調査中,C:\\path,"
+        "http://other.example/\r\n");
+
+    const Outcome json = run({ "--data", kPlain, "--format", "json", "--area", "011" });
+    EXPECT_TRUE(json.out.starts_with("[\n{\"Name\":\"その他社\",\"JoinFeeText\":\"    500円\","))
+        << json.out;
+    EXPECT_TRUE(
+        json.out.ends_with(",\"Remarks\":\"C:\\\\path\",\"Url\":\"http://other.example/\"}\n]\n"))
+        << json.out;
+    EXPECT_EQ(run({ "--data", kPlain, "--format", "json", "--speeds", "" }).out, "[]\n");
+
+    const Outcome table = run({ "--data", kPlain, "--format=table" });
+    ASSERT_EQ(lines(table.out).size(), 6U) << table.out;
+    EXPECT_TRUE(table.out.starts_with("プロバイダー名  ")) << table.out;
+    EXPECT_EQ(table.err, statusLine(3));
+}
+
+TEST(SearchProgramDataFile, DefaultsToTheDataFileBesideTheProgram)
+{
+    const fs::path folder = kScratch / "installed";
+    fs::create_directories(folder);
+    fs::copy_file(kProgram, folder / "kumoroku-search", fs::copy_options::overwrite_existing);
+    fs::copy_file(kFixtures / "small-szdd.dat", folder / "kumoroku.dat",
+        fs::copy_options::overwrite_existing);
+    const Outcome outcome = run({}, folder / "kumoroku-search");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, readFile(kFixtures / "small.expected.tsv"));
+}
+
+TEST(SearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
+{
+    const fs::path damaged = kScratch / "damaged.dat";
+    {
+        const std::string whole = readFile(kFixtures / "small-szdd.dat");
+        std::ofstream(damaged, std::ios::binary) << whole.substr(0, whole.size() / 2);
+    }
+    const std::string message = kumoroku::text::toUtf8(kumoroku::kMissingDataFileMessage) + "\n";
+    const struct
+    {
+        fs::path data;
+        const char* reason;
+    } cases[] = {
+        { kScratch / "absent.dat", "not found" },
+        { kScratch / "no-such-folder" / "kumoroku.dat", "folder not found" },
+        { damaged, "damaged" },
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = run({ "--data", c.data.string() });
+        EXPECT_EQ(outcome.status, 1) << c.reason;
+        EXPECT_EQ(outcome.out, "") << c.reason;
+        EXPECT_EQ(
+            outcome.err, message + "kumoroku-search: " + c.data.string() + ": " + c.reason + "\n");
+        EXPECT_FALSE(fs::exists(tempFolder() / "kensaku.tmp")) << c.reason;
+    }
+}
+
+TEST(SearchProgramUsage, ExitsWithTwoAndTheUsageOnUnknownOptions)
+{
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>> {
+             { "--bogus" }, { "--nationwide", "sometimes" }, { "--format", "xml" }, { "extra" } }) {
+        const Outcome outcome = run(arguments);
+        EXPECT_EQ(outcome.status, 2) << arguments.front();
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_TRUE(outcome.err.starts_with("kumoroku-search: ")) << outcome.err;
+        EXPECT_NE(outcome.err.find("Usage: kumoroku-search"), std::string::npos);
+    }
+
+    const Outcome help = run({ "--help" });
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: kumoroku-search")) << help.out;
+    const Outcome version = run({ "--version" });
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with("kumoroku-search ")) << version.out;
+}
+
+} // namespace
