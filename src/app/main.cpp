@@ -1,0 +1,20 @@
+#include "search/SearchStatus.h"
+#include "ui/main/Form1.h"
+#include "ui/main/UiLook.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kumoroku"));
+    QApplication::setApplicationVersion(QStringLiteral("1.64"));
+    kumoroku::registerJapaneseUiFont();
+    QApplication::setFont(kumoroku::japaneseUiFont());
+    QApplication::setWindowIcon(kumoroku::applicationIcon());
+
+    kumoroku::SearchStatus status;
+    kumoroku::Form1 window(status);
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QPersistentModelIndex>
+#include <QTimer>
+#include <QTreeView>
+
+namespace kumoroku {
+
+// The report list: full-row selection, a row selected when the pointer rests
+// on it for the hover time, movable column headers, and a signal for every
+// button press after the press has selected its row.
+class ResultListView final : public QTreeView
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ResultListView)
+
+public:
+    explicit ResultListView(QWidget* parent = nullptr);
+
+    // The list's extended styles, as bits: full-row selection (32), selection
+    // of the row the pointer rests on (8), movable column headers (16) and one
+    // click activation with a hot-tracked row (64). Adds the given bits and
+    // returns the styles before the change.
+    enum ExStyle : int
+    {
+        TrackSelect = 8,
+        HeaderDragDrop = 16,
+        FullRowSelect = 32,
+        OneClickActivate = 64,
+    };
+    int addExStyle(int bits);
+    int exStyle() const { return m_exStyle; }
+
+    // How long the pointer must rest on a row before the row is selected.
+    int hoverTime() const { return m_hoverTimer.interval(); }
+
+    // The row selected now, or -1.
+    int selectedRow() const;
+
+signals:
+    // After the view has handled the press; Enter on a selected row counts
+    // as a left press.
+    void mouseDown(Qt::MouseButton button);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void selectHoveredRow();
+
+    int m_exStyle = 0;
+    QTimer m_hoverTimer;
+    QPersistentModelIndex m_hovered;
+};
+
+} // namespace kumoroku
