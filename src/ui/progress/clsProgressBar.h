@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ui/progress/PictureBox.h"
+
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <stdexcept>
 
 namespace kumoroku {
-
-class PictureBox;
 
 // Raised by a set operation while no target is attached; the value has been
 // stored all the same.
@@ -48,8 +49,11 @@ public:
 
 private:
     void Redraw();
+    // The attached area; throws ProgressBarError while there is none, also
+    // once the area's window has destroyed it.
+    PictureBox& target() const;
 
-    PictureBox* m_target = nullptr;
+    QPointer<PictureBox> m_target;
     std::int32_t m_value = 0;
     std::uint32_t m_barColor = 0x800000;
     std::uint32_t m_backColor = 0xFFFFFF;

@@ -1,0 +1,86 @@
+#include "ui/progress/Form3.h"
+
+#include "platform/QtText.h"
+#include "search/SearchStatus.h"
+#include "ui/progress/PictureBox.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace kumoroku {
+
+Form3::Form3(SearchStatus& status, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_status(status)
+{
+    setWindowTitle(QStringLiteral(u"プロバイダーを検索しています"));
+    setModal(false);
+    setCursor(Qt::BusyCursor);
+    resize(twips(4755), twips(1890));
+
+    // Both labels size themselves to their text in the dialog's font.
+    m_label1 = new QLabel(QStringLiteral(u"プロバイダーを検索しています。"), this);
+    m_label1->move(twips(240), twips(120));
+    m_label1->adjustSize();
+
+    m_label2 = new QLabel(QStringLiteral(u"しばらくお待ちください . . ."), this);
+    m_label2->move(twips(240), twips(360));
+    m_label2->adjustSize();
+
+    m_picture1 = new PictureBox(this);
+    m_picture1->setGeometry(twips(240), twips(720), twips(4335), twips(375));
+
+    m_cmdCancel = new QPushButton(QStringLiteral(u"キャンセル(&C)"), this);
+    m_cmdCancel->setGeometry(twips(1440), twips(1320), twips(1815), twips(375));
+    // No default button: Enter must not stop a search.
+    m_cmdCancel->setAutoDefault(false);
+    m_cmdCancel->setDefault(false);
+    connect(m_cmdCancel, &QPushButton::clicked, this, &Form3::cmdCancel_Click);
+}
+
+Form3::~Form3() = default;
+
+void Form3::showProgress()
+{
+    if (!m_placed) {
+        // Only the first showing is centred; after that the dialog stays
+        // where it is, also where the user has dragged it.
+        const QScreen* target = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+        if (target != nullptr) {
+            QRect frame(QPoint(0, 0), frameGeometry().size());
+            frame.moveCenter(target->geometry().center());
+            move(frame.topLeft());
+        }
+        m_placed = true;
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void Form3::cmdCancel_Click()
+{
+    m_status.SearchBusy = false;
+}
+
+void Form3::reject()
+{
+    // Esc presses the cancel button; the search itself hides the dialog.
+    m_cmdCancel->click();
+}
+
+void Form3::closeEvent(QCloseEvent* event)
+{
+    // The title bar offers no close; a close from the window system (Alt+F4,
+    // a window manager's menu) is refused as well.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+} // namespace kumoroku

@@ -1,0 +1,121 @@
+#include "ui/progress/clsProgressBar.h"
+
+#include "ui/progress/PictureBox.h"
+
+#include <cmath>
+
+namespace kumoroku {
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+} // namespace
+
+PictureBox& clsProgressBar::target() const
+{
+    if (m_target == nullptr) {
+        throw ProgressBarError("clsProgressBar: no target attached");
+    }
+    return *m_target;
+}
+
+void clsProgressBar::setTarget(PictureBox* picNewTarget)
+{
+    m_target = picNewTarget;
+    PictureBox& area = target();
+    area.clear();
+    area.setAutoRedraw(true);
+    area.setScaleWidth(m_max);
+    setValue(0);
+}
+
+void clsProgressBar::setValue(std::int32_t lngNewValue)
+{
+    if (lngNewValue < 0) {
+        lngNewValue = 0;
+    } else if (lngNewValue > m_max) {
+        lngNewValue = m_max;
+    }
+    m_value = lngNewValue;
+
+    PictureBox& area = target();
+    // Round half to even, as the platform's integer conversion does.
+    const double w = std::nearbyint(area.scaleWidth());
+    const double h = std::nearbyint(area.scaleHeight());
+
+    area.clear();
+    area.setDrawMode(PictureBox::kRopCopyPen);
+    area.fillBox(0, 0, w, h, kWhite);
+
+    area.setDrawMode(PictureBox::kRopNotXorPen);
+    area.setForeColor(m_barColor);
+    const QString text = m_valueShow ? QString::number(m_value) + m_unit : m_unit;
+    area.setCurrentX(m_max / 2.0 - area.textWidth(text) / 2.0);
+    area.setCurrentY((h - area.textHeight(text)) / 2.0);
+    area.print(text);
+
+    const double value = m_value;
+    const double hBar = m_value == 0 ? 0.0 : h;
+    switch (m_style) {
+    case 0:
+        area.fillBox(0, 0, value, hBar, m_barColor);
+        area.fillBox(value, 0, w, area.scaleHeight(), m_backColor);
+        break;
+    case 1:
+        area.fillBox(0, hBar, w, hBar - value, m_barColor);
+        area.fillBox(0, 0, w, hBar - value, m_backColor);
+        break;
+    default:
+        break;
+    }
+    area.refresh();
+}
+
+void clsProgressBar::setBarColor(std::uint32_t lngNewBarColor)
+{
+    m_barColor = lngNewBarColor;
+    Redraw();
+}
+
+void clsProgressBar::setMax(std::int32_t lngNewMax)
+{
+    m_max = lngNewMax;
+    PictureBox& area = target();
+    area.setScaleWidth(m_max);
+    area.setScaleHeight(m_max);
+    Redraw();
+}
+
+void clsProgressBar::setUnit(const QString& strNewUnit)
+{
+    m_unit = strNewUnit;
+    Redraw();
+}
+
+void clsProgressBar::setValueShow(bool bolNewValue)
+{
+    m_valueShow = bolNewValue;
+    Redraw();
+}
+
+void clsProgressBar::setBackColor(std::uint32_t lngNewBackColor)
+{
+    m_backColor = lngNewBackColor;
+    Redraw();
+}
+
+void clsProgressBar::setStyle(std::int32_t lngNewStyle)
+{
+    const std::int32_t max = m_max;
+    m_style = lngNewStyle;
+    setMax(max);
+    Redraw();
+}
+
+void clsProgressBar::Redraw()
+{
+    setValue(m_value);
+}
+
+} // namespace kumoroku
