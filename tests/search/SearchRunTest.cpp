@@ -140,7 +140,7 @@ std::filesystem::path writeHundredRecords()
 {
     const std::filesystem::path dir(KUMOROKU_TEST_TMP);
     std::filesystem::create_directories(dir);
-    const auto path = dir / "hundred.dat";
+    auto path = dir / "hundred.dat";
     std::ofstream out(path, std::ios::binary);
     std::ifstream header(fixturePath("header_only.dat"), std::ios::binary);
     out << header.rdbuf();
