@@ -1,0 +1,352 @@
+#include "data/WorkingCopy.h"
+
+#include "platform/SzddWriter.h"
+
+#include <csignal>
+#include <cstdint>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace kumoroku;
+using kumoroku::platform::SzddWriter;
+
+namespace {
+
+fs::path scratch()
+{
+    const fs::path dir = fs::path(KUMOROKU_TEST_TMP)
+        / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readBytes(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(file), {} };
+}
+
+std::string sampleText(std::size_t lines)
+{
+    std::string out = "\x96\xbc\x91\x4f,Url\r\n"; // 名前 header
+    for (std::size_t i = 0; i < lines; ++i)
+        out += "plan" + std::to_string(i) + ",http://www.sample" + std::to_string(i % 7)
+            + ".example/,0,1,2000,1,,,0,56000,64/128,10,1,0,,1,1,03_045_,0,\r\n";
+    return out;
+}
+
+std::size_t openDescriptors()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+// Everything in dir but the names given: leftovers of an expansion.
+std::vector<std::string> leftovers(const fs::path& dir, std::initializer_list<std::string> known)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(known.begin(), known.end(), name) == known.end())
+            names.push_back(name);
+    }
+    return names;
+}
+
+// Runs body in a child process and returns its exit status, so that faults
+// that change the process (a file size limit, a lost privilege) stay there.
+int inChild(const std::function<int()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+}
+
+TEST(ExpandDataFile, CopiesPlainAndExpandsCompressedData)
+{
+    const fs::path dir = scratch();
+    const std::string text = sampleText(3000);
+    writeBytes(dir / "plain.dat", text);
+    writeBytes(dir / "empty.dat", "");
+    ASSERT_TRUE(SzddWriter::writeFile(dir / "packed.dat", text, 't'));
+    struct Case
+    {
+        const char* file;
+        const std::string& content;
+    };
+    const std::string none;
+    for (const Case c :
+        { Case { "plain.dat", text }, Case { "empty.dat", none }, Case { "packed.dat", text } }) {
+        SCOPED_TRACE(c.file);
+        const fs::path copy = dir / "kensaku.tmp";
+        EXPECT_EQ(ExpandDataFile(dir / c.file, copy), static_cast<std::int32_t>(c.content.size()));
+        EXPECT_TRUE(readBytes(copy) == c.content);
+        EXPECT_EQ(fs::status(copy).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+        DeleteWorkingCopy(copy);
+        EXPECT_FALSE(fs::exists(copy));
+    }
+    EXPECT_TRUE(leftovers(dir, { "plain.dat", "empty.dat", "packed.dat" }).empty());
+}
+
+TEST(ExpandDataFile, ReplacesAnEarlierCopyAndALinkPlantedAtThePath)
+{
+    const fs::path dir = scratch();
+    writeBytes(dir / "kumoroku.dat", "new");
+    writeBytes(dir / "kensaku.tmp", "a much longer copy from an earlier run");
+    EXPECT_EQ(ExpandDataFile(dir / "kumoroku.dat", dir / "kensaku.tmp"), 3);
+    EXPECT_EQ(readBytes(dir / "kensaku.tmp"), "new");
+    DeleteWorkingCopy(dir / "kensaku.tmp");
+
+    writeBytes(dir / "victim", "untouched");
+    fs::create_symlink(dir / "victim", dir / "kensaku.tmp");
+    EXPECT_EQ(ExpandDataFile(dir / "kumoroku.dat", dir / "kensaku.tmp"), 3);
+    EXPECT_FALSE(fs::is_symlink(dir / "kensaku.tmp"));
+    EXPECT_EQ(readBytes(dir / "kensaku.tmp"), "new");
+    EXPECT_EQ(readBytes(dir / "victim"), "untouched");
+    DeleteWorkingCopy(dir / "kensaku.tmp");
+}
+
+TEST(ExpandDataFile, BareNameIsMadeInTheCurrentFolder)
+{
+    const fs::path dir = scratch();
+    writeBytes(dir / "kumoroku.dat", "abc");
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    EXPECT_EQ(ExpandDataFile("kumoroku.dat", "kensaku.tmp"), 3);
+    EXPECT_EQ(readBytes(dir / "kensaku.tmp"), "abc");
+    DeleteWorkingCopy("kensaku.tmp");
+    EXPECT_FALSE(fs::exists(dir / "kensaku.tmp"));
+    fs::current_path(before);
+}
+
+struct Fault
+{
+    const char* name;
+    // Sets up the fault in dir; returns the source and the destination.
+    std::function<std::pair<fs::path, fs::path>(const fs::path& dir)> arrange;
+    std::int32_t expected;
+};
+
+std::vector<Fault> faults()
+{
+    return {
+        { "missingFile",
+            [](const fs::path& d) {
+                return std::pair { d / "kumoroku.dat", d / "kensaku.tmp" };
+            },
+            kExpandFileNotFound },
+        { "missingFolder",
+            [](const fs::path& d) {
+                return std::pair { d / "gone" / "kumoroku.dat", d / "kensaku.tmp" };
+            },
+            kExpandFolderNotFound },
+        { "sourceIsAFolder",
+            [](const fs::path& d) {
+                fs::create_directory(d / "kumoroku.dat");
+                return std::pair { d / "kumoroku.dat", d / "kensaku.tmp" };
+            },
+            kExpandCannotRead },
+        { "destinationFolderMissing",
+            [](const fs::path& d) {
+                writeBytes(d / "kumoroku.dat", "data");
+                return std::pair { d / "kumoroku.dat", d / "gone" / "kensaku.tmp" };
+            },
+            kExpandCannotCreate },
+        { "destinationIsAFolder",
+            [](const fs::path& d) {
+                writeBytes(d / "kumoroku.dat", "data");
+                fs::create_directory(d / "kensaku.tmp");
+                return std::pair { d / "kumoroku.dat", d / "kensaku.tmp" };
+            },
+            kExpandCannotCreate },
+        { "damagedData",
+            [](const fs::path& d) {
+                const std::string packed = SzddWriter::compress(sampleText(2000));
+                writeBytes(d / "kumoroku.dat", packed.substr(0, packed.size() / 2));
+                return std::pair { d / "kumoroku.dat", d / "kensaku.tmp" };
+            },
+            kExpandDamaged },
+        { "unknownAlgorithm",
+            [](const fs::path& d) {
+                std::string packed = SzddWriter::compress(sampleText(10));
+                packed[8] = 'Q';
+                writeBytes(d / "kumoroku.dat", packed);
+                return std::pair { d / "kumoroku.dat", d / "kensaku.tmp" };
+            },
+            kExpandUnknownAlgorithm },
+    };
+}
+
+class ExpandFault : public ::testing::TestWithParam<Fault>
+{
+};
+
+TEST_P(ExpandFault, GivesItsCodeLeavesNoCopyAndNoOpenFile)
+{
+    const fs::path dir = scratch();
+    const auto [source, destination] = GetParam().arrange(dir);
+    const std::size_t descriptors = openDescriptors();
+    EXPECT_EQ(ExpandDataFile(source, destination), GetParam().expected);
+    EXPECT_EQ(openDescriptors(), descriptors);
+    // The caller's clean-up after a negative result.
+    DeleteWorkingCopy(destination);
+    EXPECT_TRUE(leftovers(dir, { "kumoroku.dat", "kensaku.tmp" }).empty());
+    EXPECT_FALSE(fs::is_regular_file(destination));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ExpandFault, ::testing::ValuesIn(faults()),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExpandDataFile, UnreadableFileGivesMinusThree)
+{
+    const fs::path dir = scratch();
+    writeBytes(dir / "kumoroku.dat", "secret");
+    fs::permissions(dir / "kumoroku.dat", fs::perms::owner_read | fs::perms::owner_write);
+    const bool root = ::geteuid() == 0;
+    if (!root)
+        fs::permissions(dir / "kumoroku.dat", fs::perms::none);
+    // Root reads everything: lose the privilege in a child first.
+    const int status = inChild([&] {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            return 100;
+        return -ExpandDataFile(dir / "kumoroku.dat", dir / "kensaku.tmp");
+    });
+    EXPECT_EQ(status, -kExpandCannotRead);
+    EXPECT_TRUE(leftovers(dir, { "kumoroku.dat" }).empty());
+}
+
+TEST(ExpandDataFile, FailedWriteGivesMinusSix)
+{
+    const fs::path dir = scratch();
+    const std::string text = sampleText(2000);
+    writeBytes(dir / "plain.dat", text);
+    ASSERT_TRUE(SzddWriter::writeFile(dir / "packed.dat", text));
+    for (const char* name : { "plain.dat", "packed.dat" }) {
+        const int status = inChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit { 4096, 4096 };
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return 100;
+            return -ExpandDataFile(dir / name, dir / "kensaku.tmp");
+        });
+        EXPECT_EQ(status, -kExpandWriteFailed) << name;
+    }
+    EXPECT_TRUE(leftovers(dir, { "plain.dat", "packed.dat" }).empty());
+}
+
+// A pipe to hold a child at a point until the parent lets it go on.
+struct Gate
+{
+    int toChild[2] {};
+    int toParent[2] {};
+    Gate()
+    {
+        EXPECT_EQ(::pipe(toChild), 0);
+        EXPECT_EQ(::pipe(toParent), 0);
+    }
+    ~Gate()
+    {
+        for (int fd : { toChild[0], toChild[1], toParent[0], toParent[1] })
+            ::close(fd);
+    }
+    static void signal(int fd) { EXPECT_EQ(::write(fd, "x", 1), 1); }
+    static void await(int fd)
+    {
+        char c = 0;
+        EXPECT_EQ(::read(fd, &c, 1), 1);
+    }
+};
+
+TEST(WorkingCopy, SecondRunningCopyNeitherCorruptsNorDeletesTheFirstOnesFile)
+{
+    const fs::path dir = scratch();
+    const fs::path copy = dir / "kensaku.tmp";
+    const std::string first = sampleText(20000);
+    const std::string second = "the other copy's data\r\n";
+    ASSERT_TRUE(SzddWriter::writeFile(dir / "first.dat", first));
+    writeBytes(dir / "second.dat", second);
+
+    ASSERT_EQ(ExpandDataFile(dir / "first.dat", copy), static_cast<std::int32_t>(first.size()));
+    std::ifstream reading(copy, std::ios::binary);
+    std::string seen(first.size() / 2, '\0');
+    reading.read(seen.data(), static_cast<std::streamsize>(seen.size()));
+
+    Gate gate;
+    const pid_t other = ::fork();
+    if (other == 0) {
+        const std::int32_t result = ExpandDataFile(dir / "second.dat", copy);
+        Gate::signal(gate.toParent[1]);
+        Gate::await(gate.toChild[0]);
+        ::_exit(result >= 0 ? 0 : 1);
+    }
+    Gate::await(gate.toParent[0]);
+
+    // The other copy's search has replaced the path with its own file: ours is
+    // still whole behind our open handle, and theirs is not ours to delete.
+    seen.append(std::istreambuf_iterator<char>(reading), {});
+    EXPECT_TRUE(seen == first);
+    DeleteWorkingCopy(copy);
+    RemoveStaleWorkingCopy(copy);
+    EXPECT_EQ(readBytes(copy), second);
+
+    Gate::signal(gate.toChild[1]);
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    EXPECT_EQ(status, 0);
+    // It ended without deleting its copy, as a crash would: now it is stale.
+    RemoveStaleWorkingCopy(copy);
+    EXPECT_FALSE(fs::exists(copy));
+}
+
+TEST(WorkingCopy, StaleRemovalKeepsWhatALivingRunOwns)
+{
+    const fs::path dir = scratch();
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string deadSibling = "kensaku.tmp~" + std::to_string(dead) + "-0";
+    const std::string liveSibling = "kensaku.tmp~" + std::to_string(::getppid()) + "-0";
+    for (const std::string& name :
+        { deadSibling, liveSibling, std::string("kensaku.tmp"), std::string("kensaku.tmp.keep") })
+        writeBytes(dir / name, "x");
+
+    RemoveStaleWorkingCopy(dir / "kensaku.tmp");
+    EXPECT_FALSE(fs::exists(dir / deadSibling));
+    EXPECT_FALSE(fs::exists(dir / "kensaku.tmp"));
+    EXPECT_TRUE(fs::exists(dir / liveSibling));
+    EXPECT_TRUE(fs::exists(dir / "kensaku.tmp.keep"));
+
+    // Our own working copy, in use, survives a start-up clean-up.
+    writeBytes(dir / "kumoroku.dat", "data");
+    ASSERT_EQ(ExpandDataFile(dir / "kumoroku.dat", dir / "kensaku.tmp"), 4);
+    RemoveStaleWorkingCopy(dir / "kensaku.tmp");
+    EXPECT_TRUE(fs::exists(dir / "kensaku.tmp"));
+    DeleteWorkingCopy(dir / "kensaku.tmp");
+    DeleteWorkingCopy(dir / "kensaku.tmp"); // a missing copy is no error
+    EXPECT_FALSE(fs::exists(dir / "kensaku.tmp"));
+}
+
+} // namespace
