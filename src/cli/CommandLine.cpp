@@ -236,8 +236,8 @@ std::string usageText()
            "  --help                      show this text\n"
            "  --version                   show the version\n"
            "\n"
-           "Exit status: 0 after a search, 1 when the data file cannot be read,\n"
-           "2 for a usage error.\n";
+           "Exit status: 0 after a search (also with no rows), 1 when the data file\n"
+           "cannot be read or the rows cannot be written, 2 for a usage error.\n";
 }
 
 } // namespace kumoroku::cli

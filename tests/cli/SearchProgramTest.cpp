@@ -49,17 +49,26 @@ struct Outcome
     std::string err;
 };
 
-// The temporary folder of every run, where the working copy is made.
+// The temporary folder of every run, under which the working copy is made.
 fs::path tempFolder()
 {
     return kScratch / "tmp";
 }
 
+// A search leaves nothing behind there, whatever its outcome.
+bool leftFiles()
+{
+    for (const auto& entry : fs::recursive_directory_iterator(tempFolder()))
+        if (!entry.is_directory())
+            return true;
+    return false;
+}
+
 Outcome run(const std::vector<std::string>& arguments, const fs::path& program = kProgram)
 {
     fs::create_directories(tempFolder());
-    std::string command = "TMPDIR=" + shellQuoted(tempFolder().string() + "/") + " "
-        + shellQuoted(program.string());
+    std::string command = "env -u XDG_RUNTIME_DIR TMPDIR="
+        + shellQuoted(tempFolder().string() + "/") + " " + shellQuoted(program.string());
     for (const auto& argument : arguments)
         command += " " + shellQuoted(argument);
     const fs::path out = kScratch / "stdout";
@@ -104,7 +113,7 @@ TEST_P(SearchProgram, PrintsTheListedRowsAndTheCount)
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out, expected);
     EXPECT_EQ(outcome.err, statusLine(c.ispCount));
-    EXPECT_FALSE(fs::exists(tempFolder() / "kensaku.tmp"));
+    EXPECT_FALSE(leftFiles());
 }
 
 const std::string kPlain = (kFixtures / "small.dat").string();
@@ -185,7 +194,7 @@ TEST(SearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
         EXPECT_EQ(outcome.out, "") << c.reason;
         EXPECT_EQ(
             outcome.err, message + "kumoroku-search: " + c.data.string() + ": " + c.reason + "\n");
-        EXPECT_FALSE(fs::exists(tempFolder() / "kensaku.tmp")) << c.reason;
+        EXPECT_FALSE(leftFiles()) << c.reason;
     }
 }
 

@@ -1,0 +1,233 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release, generates data files into a temporary
+# folder (removed afterwards, never committed), runs every measurement once
+# and prints a table with the ratios against the yardsticks.
+#
+#   bash bench/run.sh [--quick] [--runs N] [--keep]
+#     --quick   skip the 1,000,000-record files
+#     --runs N  runs of each whole-process timing, the median is shown (default 5)
+#     --keep    keep the data folder and print its path
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${KUMOROKU_BENCH_BUILD:-$ROOT/build-bench}"
+RUNS=5
+SIZES=(1750 100000 1000000)
+KEEP=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --quick) SIZES=(1750 100000) ;;
+    --runs) RUNS="$2"; shift ;;
+    --keep) KEEP=1 ;;
+    *) echo "usage: bash bench/run.sh [--quick] [--runs N] [--keep]" >&2; exit 2 ;;
+    esac
+    shift
+done
+
+for tool in msexpand mlr gawk iconv /usr/bin/time; do
+    command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/deps.sh" >&2; exit 1; }
+done
+
+# --- build -------------------------------------------------------------------
+echo "== building (Release) in $BUILD" >&2
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKUMOROKU_BENCH=ON \
+    -DKUMOROKU_TESTS=OFF >/dev/null
+cmake --build "$BUILD" --target kumoroku-search kumoroku_bench kumoroku-gen >/dev/null
+# The window program is optional here: its figures are left out when it does not build.
+WINDOW="$BUILD/bin/kumoroku"
+cmake --build "$BUILD" --target kumoroku >/dev/null 2>&1 || WINDOW=""
+
+SEARCH="$BUILD/bin/kumoroku-search"
+GEN="$BUILD/bin/kumoroku-gen"
+
+DATA="$(mktemp -d "${TMPDIR:-/tmp}/kumoroku-bench.XXXXXX")"
+if [ "$KEEP" -eq 0 ]; then
+    trap 'rm -rf "$DATA"' EXIT
+fi
+# The programs make their working copy here, away from any other run.
+unset XDG_RUNTIME_DIR
+export TMPDIR="$DATA/tmp/"
+mkdir -p "$TMPDIR"
+
+# --- data --------------------------------------------------------------------
+echo "== generating data in $DATA" >&2
+for n in "${SIZES[@]}"; do
+    "$GEN" --records "$n" --plain --out "$DATA/plain-$n.dat"
+    "$GEN" --records "$n" --out "$DATA/szdd-$n.dat"
+    iconv -f CP932 -t UTF-8 "$DATA/plain-$n.dat" >"$DATA/utf8-$n.csv"
+done
+# Only the header record: the window's idle footprint with a search done.
+head -n 1 "$DATA/plain-1750.dat" >"$DATA/header-only.dat"
+
+# --- helpers -----------------------------------------------------------------
+# median_seconds CMD...: median wall time of RUNS runs after one warm-up,
+# standard output and error discarded.
+median_seconds() {
+    local times=() i start end
+    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
+    for ((i = 0; i < RUNS; i++)); do
+        start=$EPOCHREALTIME
+        "$@" >/dev/null 2>&1
+        end=$EPOCHREALTIME
+        times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')")
+    done
+    printf '%s\n' "${times[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+# peak_kib CMD...: the peak resident memory of one run, from /usr/bin/time -v.
+peak_kib() {
+    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
+}
+
+div() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) print "n/a"; else printf "%.2f", a / b }'; }
+per_second() { awk -v n="$1" -v t="$2" 'BEGIN { printf "%.0f", n / t }'; }
+mb_per_second() { awk -v n="$1" -v t="$2" 'BEGIN { printf "%.1f", n / t / 1e6 }'; }
+
+# The narrow search, and the same filter written for Miller and awk on the
+# UTF-8 copy: area code 03, fixed-rate plans only, at most 2000 yen a month.
+NARROW=(--area 03 --plans fixed --max-monthly 2000)
+MLR_DEFAULT='$1 != "名前" && $18 =~ "_"'
+MLR_NARROW='$1 != "名前" && $18 =~ "03_" && ($4 == 1 || $19 != 0) && ($6 == 0 || $5 / $6 <= 2000)'
+AWK_DEFAULT='$1 != "名前" && index($18, "_")'
+AWK_NARROW='$1 != "名前" && index($18, "03_") && ($4 == 1 || $19 != 0) && ($6 == 0 || $5 / $6 <= 2000)'
+
+mlr_filter() { mlr --icsv --otsv --implicit-csv-header --headerless-csv-output --allow-ragged-csv-input filter "$1" "$2"; }
+awk_filter() { LC_ALL=C gawk -F, -v OFS='\t' "$1 { \$1 = \$1; print }" "$2"; }
+export -f mlr_filter awk_filter
+
+# --- in-process benchmarks (Google Benchmark) --------------------------------
+echo "== in-process benchmarks" >&2
+KUMOROKU_BENCH_DATA="$DATA" "$BUILD/bin/kumoroku_bench" --benchmark_format=csv \
+    --benchmark_min_time=0.5 >"$DATA/bench.csv" 2>"$DATA/bench.err" || {
+    cat "$DATA/bench.err" >&2
+    exit 1
+}
+# bench_value NAME COLUMN: a column of the CSV (bytes_per_second, items_per_second, real_time).
+bench_value() {
+    awk -F, -v name="\"$1\"" -v column="$2" '
+        NR == 1 { for (i = 1; i <= NF; i++) index_of[$i] = i; next }
+        $1 == name { print $(index_of[column]) }' "$DATA/bench.csv"
+}
+
+# --- whole-process timings ---------------------------------------------------
+echo "== whole-process timings, median of $RUNS runs" >&2
+declare -A T
+for n in "${SIZES[@]}"; do
+    plain="$DATA/plain-$n.dat"
+    szdd="$DATA/szdd-$n.dat"
+    utf8="$DATA/utf8-$n.csv"
+    T[msexpand.$n]=$(median_seconds sh -c 'msexpand <"$1" >"$2"' _ "$szdd" "$DATA/msexpand.out")
+    T[search.$n]=$(median_seconds "$SEARCH" --data "$szdd" --format tsv)
+    T[narrow.$n]=$(median_seconds "$SEARCH" --data "$szdd" --format tsv "${NARROW[@]}")
+    T[searchplain.$n]=$(median_seconds "$SEARCH" --data "$plain" --format tsv)
+    T[iconv.$n]=$(median_seconds iconv -f CP932 -t UTF-8 "$plain")
+    T[caticonv.$n]=$(median_seconds sh -c 'cat "$1" | iconv -f CP932 -t UTF-8' _ "$plain")
+    T[mlr.$n]=$(median_seconds bash -c 'mlr_filter "$1" "$2"' _ "$MLR_DEFAULT" "$utf8")
+    T[mlrnarrow.$n]=$(median_seconds bash -c 'mlr_filter "$1" "$2"' _ "$MLR_NARROW" "$utf8")
+    T[awk.$n]=$(median_seconds bash -c 'awk_filter "$1" "$2"' _ "$AWK_DEFAULT" "$utf8")
+    T[awknarrow.$n]=$(median_seconds bash -c 'awk_filter "$1" "$2"' _ "$AWK_NARROW" "$utf8")
+done
+
+# --- the window --------------------------------------------------------------
+# The window program's bench mode: `kumoroku --bench-search FILE` on the
+# offscreen platform presses the search button with the start values, waits
+# for the list to be shown, prints "search-ms <milliseconds>" and quits.
+declare -A W
+if [ -n "$WINDOW" ] && QT_QPA_PLATFORM=offscreen timeout 60 "$WINDOW" --bench-search \
+    "$DATA/header-only.dat" 2>/dev/null | grep -q '^search-ms '; then
+    for n in 1750 100000; do
+        best=""
+        for ((i = 0; i < RUNS; i++)); do
+            ms=$(QT_QPA_PLATFORM=offscreen "$WINDOW" --bench-search "$DATA/szdd-$n.dat" 2>/dev/null \
+                | awk '/^search-ms / { print $2 }')
+            best+="$ms"$'\n'
+        done
+        W[ms.$n]=$(printf '%s' "$best" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+    done
+    W[peak.idle]=$(QT_QPA_PLATFORM=offscreen peak_kib "$WINDOW" --bench-search "$DATA/header-only.dat")
+    W[peak.100000]=$(QT_QPA_PLATFORM=offscreen peak_kib "$WINDOW" --bench-search "$DATA/szdd-100000.dat")
+else
+    echo "(the window's --bench-search mode is not available: its rows are left out)" >&2
+fi
+CLI_PEAK=$(peak_kib "$SEARCH" --data "$DATA/szdd-100000.dat" --format tsv)
+CLI_PEAK_TABLE=$(peak_kib "$SEARCH" --data "$DATA/szdd-100000.dat" --format table)
+# The listed texts as the list holds them (UTF-16), without separators.
+TEXT_BYTES=$("$SEARCH" --data "$DATA/szdd-100000.dat" --format tsv 2>/dev/null \
+    | tr -d '\t\n' | iconv -f UTF-8 -t UTF-16LE | wc -c)
+
+# --- report ------------------------------------------------------------------
+LAST="${SIZES[-1]}"
+echo
+echo "Machine: $(nproc) processors, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
+echo
+echo "SZDD expansion (MB/s of output)"
+printf '  %-9s %12s %12s %12s %10s %10s\n' records ours libmspack msexpand ours/mspack ours/msexp
+for n in "${SIZES[@]}"; do
+    size=$(stat -c %s "$DATA/plain-$n.dat")
+    ours=$(awk -v b="$(bench_value "expand/ours/$n" bytes_per_second)" 'BEGIN { printf "%.1f", b / 1e6 }')
+    mspack=$(awk -v b="$(bench_value "expand/libmspack/$n" bytes_per_second)" 'BEGIN { printf "%.1f", b / 1e6 }')
+    msexp=$(mb_per_second "$size" "${T[msexpand.$n]}")
+    printf '  %-9s %12s %12s %12s %10s %10s\n' "$n" "$ours" "$mspack" "$msexp" \
+        "$(div "$ours" "$mspack")" "$(div "$ours" "$msexp")"
+done
+echo
+echo "Code page 932 decoding in memory (MB/s of input)"
+for n in "${SIZES[@]}"; do
+    ours=$(awk -v b="$(bench_value "decode/ours/$n" bytes_per_second)" 'BEGIN { printf "%.1f", b / 1e6 }')
+    glibc=$(awk -v b="$(bench_value "decode/iconv/$n" bytes_per_second)" 'BEGIN { printf "%.1f", b / 1e6 }')
+    printf '  %-9s ours %8s   iconv(3) %8s   ratio %s\n' "$n" "$ours" "$glibc" "$(div "$ours" "$glibc")"
+done
+echo
+echo "Whole search, whole process (records/s; seconds in brackets)"
+printf '  %-9s %-22s %-22s %-22s %-22s\n' records "kumoroku-search" "narrow" "iconv alone" "cat | iconv"
+for n in "${SIZES[@]}"; do
+    printf '  %-9s %-22s %-22s %-22s %-22s\n' "$n" \
+        "$(per_second "$n" "${T[search.$n]}") (${T[search.$n]})" \
+        "$(per_second "$n" "${T[narrow.$n]}") (${T[narrow.$n]})" \
+        "$(per_second "$n" "${T[iconv.$n]}") (${T[iconv.$n]})" \
+        "$(per_second "$n" "${T[caticonv.$n]}") (${T[caticonv.$n]})"
+done
+printf '  %-9s %-22s %-22s %-22s %-22s\n' records "mlr filter" "mlr narrow" "awk filter" "awk narrow"
+for n in "${SIZES[@]}"; do
+    printf '  %-9s %-22s %-22s %-22s %-22s\n' "$n" \
+        "$(per_second "$n" "${T[mlr.$n]}") (${T[mlr.$n]})" \
+        "$(per_second "$n" "${T[mlrnarrow.$n]}") (${T[mlrnarrow.$n]})" \
+        "$(per_second "$n" "${T[awk.$n]}") (${T[awk.$n]})" \
+        "$(per_second "$n" "${T[awknarrow.$n]}") (${T[awknarrow.$n]})"
+done
+echo "  in-process search (records/s):"
+for n in "${SIZES[@]}"; do
+    printf '  %-9s default %12.0f   narrow %12.0f\n' "$n" \
+        "$(bench_value "search/default/$n" items_per_second)" "$(bench_value "search/narrow/$n" items_per_second)"
+done
+echo
+echo "Targets ($LAST records, SZDD)"
+ours=$(bench_value "expand/ours/$LAST" bytes_per_second)
+mspack=$(bench_value "expand/libmspack/$LAST" bytes_per_second)
+printf '  %-58s %8s  (want >= 5)\n' "expansion: ours / libmspack throughput" "$(div "$ours" "$mspack")"
+printf '  %-58s %8s  (want >= 3)\n' "search speed / Miller filter on the UTF-8 copy" \
+    "$(div "${T[mlr.$LAST]}" "${T[search.$LAST]}")"
+printf '  %-58s %8s  (want <= 3)\n' "search time / iconv decoding the plain file" \
+    "$(div "${T[search.$LAST]}" "${T[iconv.$LAST]}")"
+printf '  %-58s %8s\n' "narrow search speed / Miller narrow filter" \
+    "$(div "${T[mlrnarrow.$LAST]}" "${T[narrow.$LAST]}")"
+printf '  %-58s %8s\n' "search speed / awk filter" "$(div "${T[awk.$LAST]}" "${T[search.$LAST]}")"
+echo
+echo "The window (offscreen), 100000 records"
+if [ -n "${W[ms.100000]:-}" ]; then
+    cli_ms=$(awk -v t="${T[search.100000]}" 'BEGIN { printf "%.1f", t * 1000 }')
+    printf '  press search -> list shown: 1750 records %s ms, 100000 records %s ms\n' "${W[ms.1750]}" "${W[ms.100000]}"
+    printf '  %-58s %8s  (want <= 2)\n' "window search / kumoroku-search (whole process, ms $cli_ms)" \
+        "$(div "${W[ms.100000]}" "$cli_ms")"
+    bound=$(awk -v t="$TEXT_BYTES" -v i="${W[peak.idle]}" 'BEGIN { printf "%.0f", 3 * t / 1024 + i }')
+    printf '  peak memory: idle %s KiB, 100000 records %s KiB, bound 3 x %s KiB texts + idle = %s KiB\n' \
+        "${W[peak.idle]}" "${W[peak.100000]}" "$((TEXT_BYTES / 1024))" "$bound"
+else
+    echo "  (not measured: the window program has no --bench-search mode in this build)"
+fi
+printf '  kumoroku-search peak memory: %s KiB (tsv), %s KiB (table); listed texts %s KiB as UTF-16\n' \
+    "$CLI_PEAK" "$CLI_PEAK_TABLE" "$((TEXT_BYTES / 1024))"
+if [ "$KEEP" -eq 1 ]; then
+    echo
+    echo "Data kept in $DATA"
+fi
