@@ -43,13 +43,14 @@ bool takeValue(std::u16string_view line, std::size_t& pos, std::u16string& out)
             break;
         }
     }
-    const std::size_t comma = line.find(u',', pos);
-    if (comma == std::u16string_view::npos) {
-        out.append(line.substr(pos));
-        pos = line.size();
+    std::size_t comma = pos;
+    while (comma < line.size() && line[comma] != u',')
+        ++comma;
+    out.append(line.substr(pos, comma - pos));
+    if (comma == line.size()) {
+        pos = comma;
         return false;
     }
-    out.append(line.substr(pos, comma - pos));
     pos = comma + 1;
     return true;
 }

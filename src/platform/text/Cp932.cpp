@@ -1,7 +1,7 @@
 #include "platform/text/JapaneseText.h"
 
 #include <array>
-#include <cerrno>
+#include <cstring>
 #include <iconv.h>
 #include <memory>
 #include <vector>
@@ -34,6 +34,8 @@ struct Cp932Table
     // (one byte below 0x100).
     std::vector<std::uint16_t> reverse = std::vector<std::uint16_t>(0x10000, 0);
     std::vector<bool> reverseSet = std::vector<bool>(0x10000, false);
+    // Bytes 0x00 to 0x7F map to themselves, so runs of them can be copied.
+    bool asciiIdentity = false;
 
     Cp932Table()
     {
@@ -64,6 +66,9 @@ struct Cp932Table
             }
             iconv_close(cd);
         }
+        asciiIdentity = true;
+        for (int b = 0; b < 0x80; ++b)
+            asciiIdentity = asciiIdentity && single[b] == b;
         buildReverse();
     }
 
@@ -129,6 +134,21 @@ void decodeCp932(std::string_view bytes, std::u16string& out)
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* end = p + bytes.size();
     while (p < end) {
+        if (t.asciiIdentity) {
+            // Eight bytes at a time while none has its high bit set.
+            while (end - p >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p, 8);
+                if (word & 0x8080808080808080ULL)
+                    break;
+                for (int k = 0; k < 8; ++k)
+                    dst[k] = p[k];
+                dst += 8;
+                p += 8;
+            }
+            if (p == end)
+                break;
+        }
         const unsigned char b = *p;
         if (b < 0x80) {
             *dst++ = t.single[b];

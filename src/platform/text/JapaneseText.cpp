@@ -230,10 +230,14 @@ constexpr bool isBlank(char16_t c)
 
 } // namespace
 
-std::u16string toHalfWidth(std::u16string_view text)
+void toHalfWidth(std::u16string_view text, std::u16string& out)
 {
-    std::u16string out;
-    out.reserve(text.size());
+    out.clear();
+    if (isAscii(text)) {
+        out.assign(text);
+        return;
+    }
+    out.reserve(text.size() + text.size() / 2);
     for (char16_t c : text) {
         if (isFullWidthAscii(c)) {
             out.push_back(fullWidthToAscii(c));
@@ -247,6 +251,12 @@ std::u16string toHalfWidth(std::u16string_view text)
             out.push_back(c);
         }
     }
+}
+
+std::u16string toHalfWidth(std::u16string_view text)
+{
+    std::u16string out;
+    toHalfWidth(text, out);
     return out;
 }
 
@@ -266,6 +276,12 @@ std::size_t findText(std::u16string_view text, std::u16string_view part)
 {
     if (part.empty())
         return 1;
+    if (isAscii(text) && isAscii(part)) {
+        // The key of ASCII text is its lower case: compare in place.
+        const auto at = std::search(text.begin(), text.end(), part.begin(), part.end(),
+            [](char16_t a, char16_t b) { return foldAscii(a) == foldAscii(b); });
+        return at == text.end() ? 0 : static_cast<std::size_t>(at - text.begin()) + 1;
+    }
     // Reused per thread: this runs for every record of a search.
     thread_local std::u16string textKey;
     thread_local std::u16string partKey;
@@ -277,6 +293,15 @@ std::size_t findText(std::u16string_view text, std::u16string_view part)
 
 std::optional<std::int32_t> textToNumber(std::u16string_view text)
 {
+    // Most numbers in the data file are a few plain digits.
+    if (!text.empty() && text.size() <= 9) {
+        std::int32_t plain = 0;
+        std::size_t k = 0;
+        for (; k < text.size() && text[k] >= u'0' && text[k] <= u'9'; ++k)
+            plain = plain * 10 + (text[k] - u'0');
+        if (k == text.size())
+            return plain;
+    }
     std::size_t i = 0;
     std::size_t end = text.size();
     while (i < end && isBlank(text[i]))

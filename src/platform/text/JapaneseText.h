@@ -26,12 +26,16 @@ std::optional<std::string> encodeCp932(std::u16string_view text);
 // full-width katakana and Japanese punctuation to half-width katakana with the
 // voiced marks split off. Everything else (hiragana included) is unchanged.
 std::u16string toHalfWidth(std::u16string_view text);
+// The same into a buffer the caller reuses (its contents are replaced); text
+// must not point into out.
+void toHalfWidth(std::u16string_view text, std::u16string& out);
 
 // A key in which texts that differ only in case or character width are equal:
 // full-width ASCII to ASCII, U+3000 to a blank, half-width katakana to
 // full-width (voiced marks recombined), ASCII letters folded to lower case.
 std::u16string comparisonKey(std::u16string_view text);
-// The same into a buffer the caller reuses (its contents are replaced).
+// The same into a buffer the caller reuses (its contents are replaced); text
+// must not point into out.
 void comparisonKey(std::u16string_view text, std::u16string& out);
 
 // 1-based position of part in text, compared through comparisonKey(); 0 when

@@ -176,6 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FindText,
         FindCase { "NoCompatibilityFolding", u"①番", u"1", 0 },
         FindCase { "FullWidthAreaCode", u"011_03_045_", u"０３_", 5 },
         FindCase { "SubstringOfAreaCode", u"011_043_", u"3_", 7 },
+        FindCase { "AsciiCaseBlind", u"xIsDn", u"iSDN", 2 },
         // Positions count characters of the key: ｶﾞ is one.
         FindCase { "PositionAfterRecombination", u"ｶﾞｲﾄﾞ64", u"64", 4 },
         FindCase { "EmptyPart", u"abc", u"", 1 }, FindCase { "EmptyText", u"", u"a", 0 },
