@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ struct ControlsCase
     std::function<void(CriteriaControls&)> change; // applied to the start values
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ControlsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CommandLineControls : public testing::TestWithParam<ControlsCase>
 {
 };
@@ -53,7 +60,7 @@ TEST_P(CommandLineControls, SetsTheControlsAsTheWindowWouldHoldThem)
     EXPECT_EQ(result.commandLine.action, CommandLine::Action::Search);
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, CommandLineControls,
+INSTANTIATE_TEST_SUITE_P(Cli, CommandLineControls,
     testing::Values(ControlsCase { "NoArgumentsGiveTheStartValues", {}, [](CriteriaControls&) {} },
         ControlsCase { "AreaKeepsLeadingBlank", { "--area", " 03" },
             [](CriteriaControls& c) { c.Place1 = u" 03"; } },
@@ -99,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Options, CommandLineControls,
             } }),
     [](const testing::TestParamInfo<ControlsCase>& info) { return info.param.name; });
 
-TEST(CommandLine, TakesFormatDataAndActions)
+TEST(CliCommandLine, TakesFormatDataAndActions)
 {
     const ParseResult json = parseCommandLine(views({ "--format", "json", "--data", "-x.dat" }));
     ASSERT_EQ(json.error, "");
@@ -115,7 +122,7 @@ TEST(CommandLine, TakesFormatDataAndActions)
         parseCommandLine(views({ "--version" })).commandLine.action, CommandLine::Action::Version);
 }
 
-TEST(CommandLine, RejectsWhatItDoesNotKnow)
+TEST(CliCommandLine, RejectsWhatItDoesNotKnow)
 {
     const std::vector<std::vector<std::string>> rejected {
         { "--bogus" },

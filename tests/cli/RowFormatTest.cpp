@@ -29,7 +29,7 @@ std::vector<std::string> split(const std::string& text, char separator)
     return parts;
 }
 
-TEST(CellWidth, CountsWideCharactersAsTwoCells)
+TEST(CliCellWidth, CountsWideCharactersAsTwoCells)
 {
     struct Case
     {
@@ -59,7 +59,7 @@ TEST(CellWidth, CountsWideCharactersAsTwoCells)
     EXPECT_EQ(textWidth(u"ＡＢＣネット\U00020B9F"), 14U);
 }
 
-TEST(Utf8, EncodesPairsAndReplacesLoneSurrogates)
+TEST(CliUtf8, EncodesPairsAndReplacesLoneSurrogates)
 {
     std::string out;
     appendUtf8(out, u"a\u00E9\u3042\U0001F600");
@@ -70,7 +70,7 @@ TEST(Utf8, EncodesPairsAndReplacesLoneSurrogates)
     EXPECT_EQ(out, "x\xEF\xBF\xBDy\xEF\xBF\xBD");
 }
 
-TEST(Tsv, KeepsTextsAndEscapesWhatWouldBreakTheLine)
+TEST(CliTsv, KeepsTextsAndEscapesWhatWouldBreakTheLine)
 {
     std::string out;
     appendTsvRow(out, rowOf({ u"ABCﾈｯ\\ﾄ", u"      0円", u"固定", u"a\tb", u"c\r\nd" }));
@@ -80,7 +80,7 @@ TEST(Tsv, KeepsTextsAndEscapesWhatWouldBreakTheLine)
         "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\n");
 }
 
-TEST(Csv, HeaderAndQuotingFollowRfc4180)
+TEST(CliCsv, HeaderAndQuotingFollowRfc4180)
 {
     std::string out;
     appendCsvHeader(out);
@@ -93,7 +93,7 @@ TEST(Csv, HeaderAndQuotingFollowRfc4180)
     EXPECT_EQ(out, " 64,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",\\,,,,,,,,,,,\r\n");
 }
 
-TEST(Json, WritesAnArrayOfObjectsKeyedByColumnName)
+TEST(CliJson, WritesAnArrayOfObjectsKeyedByColumnName)
 {
     std::string empty;
     appendJsonOpen(empty);
@@ -122,7 +122,7 @@ TEST(Json, WritesAnArrayOfObjectsKeyedByColumnName)
 }
 
 // Every line of the table must put each column at the same cell offset.
-TEST(Table, AlignsColumnsInTerminalCells)
+TEST(CliTable, AlignsColumnsInTerminalCells)
 {
     const std::vector<ResultRow> rows {
         rowOf({ u"ＡＢＣネット", u"      0円", u"固定" }),

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -98,6 +99,12 @@ struct SearchCase
     int ispCount;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SearchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SearchProgram : public testing::TestWithParam<SearchCase>
 {
 };
@@ -119,7 +126,7 @@ TEST_P(SearchProgram, PrintsTheListedRowsAndTheCount)
 const std::string kPlain = (kFixtures / "small.dat").string();
 const std::string kSzdd = (kFixtures / "small-szdd.dat").string();
 
-INSTANTIATE_TEST_SUITE_P(Fixture, SearchProgram,
+INSTANTIATE_TEST_SUITE_P(Cli, SearchProgram,
     testing::Values(SearchCase { "PlainDefaults", { "--data", kPlain }, { 0, 1, 2, 3 }, 3 },
         SearchCase { "CompressedDefaults", { "--data", kSzdd }, { 0, 1, 2, 3 }, 3 },
         SearchCase { "AreaCode", { "--data", kPlain, "--area", "045" }, { 0, 1 }, 1 },
@@ -136,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Fixture, SearchProgram,
         SearchCase { "NothingListed", { "--data", kPlain, "--speeds", "" }, {}, 0 }),
     [](const testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
 
-TEST(SearchProgramFormats, WritesCsvJsonAndTable)
+TEST(CliSearchProgramFormats, WritesCsvJsonAndTable)
 {
     const Outcome csv = run({ "--data", kPlain, "--format", "csv", "--area", "011" });
     EXPECT_EQ(csv.out,
@@ -159,7 +166,7 @@ TEST(SearchProgramFormats, WritesCsvJsonAndTable)
     EXPECT_EQ(table.err, statusLine(3));
 }
 
-TEST(SearchProgramDataFile, DefaultsToTheDataFileBesideTheProgram)
+TEST(CliSearchProgramDataFile, DefaultsToTheDataFileBesideTheProgram)
 {
     const fs::path folder = kScratch / "installed";
     fs::create_directories(folder);
@@ -171,7 +178,7 @@ TEST(SearchProgramDataFile, DefaultsToTheDataFileBesideTheProgram)
     EXPECT_EQ(outcome.out, readFile(kFixtures / "small.expected.tsv"));
 }
 
-TEST(SearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
+TEST(CliSearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
 {
     const fs::path damaged = kScratch / "damaged.dat";
     {
@@ -198,7 +205,7 @@ TEST(SearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
     }
 }
 
-TEST(SearchProgramUsage, ExitsWithTwoAndTheUsageOnUnknownOptions)
+TEST(CliSearchProgramUsage, ExitsWithTwoAndTheUsageOnUnknownOptions)
 {
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>> {
              { "--bogus" }, { "--nationwide", "sometimes" }, { "--format", "xml" }, { "extra" } }) {
