@@ -12,7 +12,7 @@ namespace kumoroku {
 
 namespace {
 
-constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t kBlockSize = std::size_t { 64 } * 1024;
 
 bool isBlankLine(std::string_view line)
 {

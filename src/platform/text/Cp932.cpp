@@ -41,7 +41,9 @@ struct Cp932Table
     {
         single.fill(kReplacement);
         iconv_t cd = iconv_open("UTF-16LE", "CP932");
-        if (cd == reinterpret_cast<iconv_t>(-1)) {
+        // iconv_open's failure value.
+        const auto noConverter = reinterpret_cast<iconv_t>(-1); // NOLINT(performance-no-int-to-ptr)
+        if (cd == noConverter) {
             // Without the converter only ASCII is known; better than nothing.
             for (int b = 0; b < 0x80; ++b)
                 single[b] = static_cast<char16_t>(b);
