@@ -57,7 +57,6 @@ void Form3::showProgress()
         m_placed = true;
     }
     show();
-    raise();
     activateWindow();
 }
 

@@ -369,6 +369,7 @@ private slots:
         m_area = nullptr;
         QVERIFY_THROWS_EXCEPTION(ProgressBarError, bar.setValue(3));
         QCOMPARE(bar.Value(), 3);
+        QVERIFY_THROWS_EXCEPTION(ProgressBarError, bar.setTarget(nullptr));
     }
 
     void maxOfZeroReachesTheCallerAsAnError()
