@@ -32,7 +32,7 @@ QString topicAnchor(int topic)
 
 QString anchorToShow(const QTextDocument& document, int topic)
 {
-    const QString wanted = topicAnchor(topic);
+    QString wanted = topicAnchor(topic);
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             if (it.fragment().charFormat().anchorNames().contains(wanted))

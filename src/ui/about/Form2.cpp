@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QUrl>
 
 namespace kumoroku {
@@ -84,6 +85,7 @@ Form2::Form2(const std::filesystem::path& dataFile, QWidget* parent)
     connect(m_mail, &LinkLabel::clicked, this, &Form2::Mail_Click);
 
     auto* frame1 = new QFrame(this);
+    m_frame1 = frame1;
     frame1->setObjectName(QStringLiteral("Frame1"));
     frame1->setFrameShape(QFrame::NoFrame);
     place(frame1, 840, 1680, 4455, 255);
@@ -93,7 +95,8 @@ Form2::Form2(const std::filesystem::path& dataFile, QWidget* parent)
     m_dataDate->setObjectName(QStringLiteral("DataDate"));
     m_dataDate->setReadOnly(true);
     place(m_dataDate, 2400, 0, 1095, 270);
-    label(QStringLiteral("Label5"), QStringLiteral("日版です。"), frame1, 3600, 45, 825, 180);
+    m_label5
+        = label(QStringLiteral("Label5"), QStringLiteral("日版です。"), frame1, 3600, 45, 825, 180);
 
     label(QStringLiteral("Label2"), QStringLiteral("最新データを"), this, 840, 2160, 1005, 180);
     m_url2
@@ -121,6 +124,26 @@ Form2::Form2(const std::filesystem::path& dataFile, QWidget* parent)
 void Form2::Form_Load(const std::filesystem::path& dataFile)
 {
     m_dataDate->setText(fileDateText(dataFile));
+    fitDataDate();
+}
+
+void Form2::fitDataDate()
+{
+    // A four-digit year is wider than the field was drawn for: widen it and
+    // move the rest of the sentence along, so the whole date is seen.
+    constexpr int innerMargins = 2 * 2 + 1; // the line edit's own margins and the cursor
+    const int frame
+        = m_dataDate->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_dataDate);
+    const QMargins text = m_dataDate->textMargins();
+    const int needed = m_dataDate->fontMetrics().horizontalAdvance(m_dataDate->text()) + 2 * frame
+        + innerMargins + text.left() + text.right();
+    const int extra = needed - m_dataDate->width();
+    if (extra > 0) {
+        m_dataDate->resize(needed, m_dataDate->height());
+        m_label5->move(m_label5->x() + extra, m_label5->y());
+        m_frame1->resize(m_frame1->width() + extra, m_frame1->height());
+    }
+    m_dataDate->setCursorPosition(0);
 }
 
 void Form2::Command1_Click()

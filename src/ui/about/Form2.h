@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <filesystem>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +32,7 @@ protected:
 
 private:
     void Form_Load(const std::filesystem::path& dataFile);
+    void fitDataDate();
     void Command1_Click();
     void Url1_Click();
     void Mail_Click();
@@ -41,6 +43,8 @@ private:
     LinkLabel* m_url1 = nullptr;
     LinkLabel* m_mail = nullptr;
     LinkLabel* m_url2 = nullptr;
+    QFrame* m_frame1 = nullptr;
+    QLabel* m_label5 = nullptr;
     bool m_closingByOk = false;
 };
 

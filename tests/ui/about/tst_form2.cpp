@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -47,6 +48,9 @@ class Form2Test final : public QObject
 {
     Q_OBJECT
 
+    // What the desktop would have opened.
+    QList<QUrl> m_opened;
+
 public slots:
     void captureUrl(const QUrl& url) { m_opened << url; }
 
@@ -65,9 +69,6 @@ private slots:
     void url1OpensTheTextItShows();
     void onlyOkCloses();
     void okEndsModalRun();
-
-private:
-    QList<QUrl> m_opened;
 };
 
 void Form2Test::initTestCase()
@@ -114,6 +115,13 @@ void Form2Test::layout()
         QStringLiteral("Frame1"));
     QCOMPARE(
         dialog.findChild<QLabel*>(QStringLiteral("Image1"))->geometry(), QRect(24, 16, 32, 32));
+
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Centred, give or take the width of the window frame.
+    const QPoint offCentre
+        = dialog.frameGeometry().center() - dialog.screen()->availableGeometry().center();
+    QVERIFY2(qAbs(offCentre.x()) <= 4 && qAbs(offCentre.y()) <= 4, "centred on the screen");
 }
 
 void Form2Test::dataDate_data()
@@ -137,8 +145,20 @@ void Form2Test::dataDate()
     const auto file = tmpPath(QStringLiteral("kumoroku.dat"));
     writeDataFile(file, QDate(2026, 12, 5));
 
-    const Form2 dialog(file);
+    Form2 dialog(file);
     QCOMPARE(shownDate(dialog), expected);
+
+    // Seen whole: first and last character inside the field, and the rest
+    // of the sentence after it.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* date = dialog.findChild<QLineEdit*>(QStringLiteral("DataDate"));
+    const int middle = date->height() / 2;
+    QCOMPARE(date->cursorPositionAt(QPoint(3, middle)), 0);
+    QCOMPARE(date->cursorPositionAt(QPoint(date->width() - 3, middle)), expected.size());
+    const auto* rest = dialog.findChild<QLabel*>(QStringLiteral("Label5"));
+    QVERIFY(rest->x() >= date->geometry().right());
+    QVERIFY(rest->parentWidget()->geometry().right() < dialog.width());
 }
 
 void Form2Test::dataDateEmptyWithoutFile()
@@ -242,11 +262,14 @@ void Form2Test::onlyOkCloses()
 
     QSignalSpy finished(&dialog, &QDialog::finished);
     QTest::keyClick(date, Qt::Key_Return);
+    QVERIFY2(dialog.isVisible(), "Return in the date field");
     QTest::keyClick(date, Qt::Key_Enter);
+    QVERIFY2(dialog.isVisible(), "Enter in the date field");
     QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY2(dialog.isVisible(), "Esc");
     dialog.reject();
-    QVERIFY(!dialog.close());
-    QVERIFY(dialog.isVisible());
+    QVERIFY2(dialog.isVisible(), "reject");
+    QVERIFY2(!dialog.close() && dialog.isVisible(), "close event");
     QCOMPARE(finished.count(), 0);
 
     ok->setFocus();
