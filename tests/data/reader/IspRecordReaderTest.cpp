@@ -58,6 +58,7 @@ TEST(IspRecordReader, QuotedValuesKeepCommasAndOpenQuotesEndWithTheLine)
     EXPECT_EQ(quoted.AnalogSpeed, u"56000");
     EXPECT_EQ(quoted.IsdnSpeeds, u"38.4, 64");
     EXPECT_EQ(quoted.HomepageMB, 10);
+    EXPECT_EQ(quoted.Reserved15, u"abc\"d"); // text after the closing quote is kept as it stands
     EXPECT_EQ(quoted.CardPay, u"3");
     EXPECT_EQ(quoted.AccessPoints, u"03_,06_");
     EXPECT_EQ(quoted.Remarks, u"say \"hi\"");

@@ -34,12 +34,13 @@ HERE.mkdir(exist_ok=True)
 
 write("header_only.dat", [HEADER])
 
-# Quoting: a comma kept inside quotes, a doubled quote, an unquoted quote, and
+# Quoting: a comma kept inside quotes, a doubled quote, an unquoted quote, text
+# after a closing quote, and
 # a quote left open that must not swallow the next line.
 write("quoted.dat", [
     HEADER,
     record("\"ネット,ワン\"", "http://one.example/", "0", "1", "\"1,500\"", "1", "", "", "0",
-           "56000", "\"38.4, 64\"", "10", "0", "0", "", "3", "3", "\"03_,06_\"", "0",
+           "56000", "\"38.4, 64\"", "10", "0", "0", "\"ab\"c\"d", "3", "3", "\"03_,06_\"", "0",
            "\"say \"\"hi\"\"\""),
     record("クモ\"ネット", "\"http://two.example/", "1", "2", "3", "4"),
     full("サード"),
