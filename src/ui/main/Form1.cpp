@@ -187,6 +187,8 @@ void Form1::createControls()
     m_statusBar1->setObjectName(QStringLiteral("StatusBar1"));
     m_statusLabel = new QLabel(qs(u"0社のプロバイダーが見つかりました"), m_statusBar1);
     m_statusLabel->setObjectName(QStringLiteral("StatusBar1Text"));
+    // The text may be cut off; it must never hold the window wider.
+    m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_statusBar1->addWidget(m_statusLabel, 1);
     m_statusBar1->setFixedHeight(twips(255));
     setStatusBar(m_statusBar1);
@@ -438,6 +440,18 @@ void Form1::setOuterHeight(int twipsValue)
     const int frame = frameGeometry().height() - height();
     resize(width(), std::max(0, twips(twipsValue) - frame));
     Form_Resize();
+}
+
+void Form1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The frame is known only once the window exists: apply the start-up
+    // outer size again so that it holds with the frame included.
+    if (!m_shown) {
+        m_shown = true;
+        setOuterHeight(3000);
+        setOuterWidth(8220);
+    }
 }
 
 void Form1::resizeEvent(QResizeEvent* event)

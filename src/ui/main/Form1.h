@@ -133,6 +133,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -168,6 +169,7 @@ private:
     QPointer<Form3> m_form3;
     SearchRun* m_currentRun = nullptr;
     bool m_closed = false;
+    bool m_shown = false;
 
     bool m_default = true;
     bool m_cancel = false;

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/text/JapaneseText.h"
+#include "search/ResultRow.h"
+
+#include <QString>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace kumoroku::testing {
+
+// One plan of a data file; the defaults pass the start-up criteria.
+struct Plan
+{
+    std::u16string name;
+    std::u16string url = u"http://isp.example/";
+    std::u16string remarks = u"備考";
+    std::u16string accessPoints = u"03_06_";
+};
+
+inline std::filesystem::path scratchFolder(const char* test)
+{
+    const std::filesystem::path folder = std::filesystem::path(KUMOROKU_TEST_TMP) / test;
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+inline std::string planLine(const Plan& plan)
+{
+    const std::u16string line = plan.name + u"," + plan.url
+        + u",1000,1,2000,1,,,0,56000,64,10,1,0,,1,1," + plan.accessPoints + u",0," + plan.remarks
+        + u"\r\n";
+    return *text::encodeCp932(line);
+}
+
+// A plain data file in code page 932: the header record, then the plans.
+inline void writeDataFile(const std::filesystem::path& path, const std::vector<Plan>& plans)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << *text::encodeCp932(
+        u"名前,URL,入会金,区分,料金,期間,従量円,従量分,基本時間,アナログ,ISDN,"
+        u"HP,CGI,PIAFS,予備,カード,銀行,AP,固定,備考\r\n");
+    for (const Plan& plan : plans)
+        out << planLine(plan);
+}
+
+// count plans of count different ISPs named ISP0001, ISP0002, ...
+inline std::vector<Plan> distinctPlans(int count)
+{
+    std::vector<Plan> plans;
+    for (int i = 1; i <= count; ++i) {
+        const QString name = QStringLiteral("ISP%1").arg(i, 4, 10, QLatin1Char('0'));
+        plans.push_back({ name.toStdU16String(),
+            QStringLiteral("http://%1.example/").arg(name.toLower()).toStdU16String() });
+    }
+    return plans;
+}
+
+inline ResultRow makeRow(std::initializer_list<std::u16string> leading, std::u16string url = {})
+{
+    ResultRow row;
+    std::size_t column = 0;
+    for (const std::u16string& text : leading)
+        row.columns.at(column++) = text;
+    row.columns[ResultRow::ColumnCount - 1] = std::move(url);
+    return row;
+}
+
+} // namespace kumoroku::testing
