@@ -127,7 +127,6 @@ void search(
 {
     const fs::path workCopy = g_scratch / "kensaku.tmp";
     const SearchCriteria criteria = ReadSearchCriteria(controls);
-    std::int64_t rows = 0;
     for (auto _ : state) {
         if (ExpandDataFile(data, workCopy) < 0) {
             state.SkipWithError("ExpandDataFile failed");
@@ -139,11 +138,10 @@ void search(
         run.open(workCopy);
         run.runRecordLoop(sink);
         run.close();
-        rows = run.rowNumber();
+        benchmark::DoNotOptimize(run.rowNumber());
         DeleteWorkingCopy(workCopy);
     }
     state.SetItemsProcessed(state.iterations() * records);
-    state.counters["rows"] = static_cast<double>(rows);
 }
 
 } // namespace

@@ -31,14 +31,14 @@ done
 # --- build -------------------------------------------------------------------
 echo "== building (Release) in $BUILD" >&2
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKUMOROKU_BENCH=ON \
-    -DKUMOROKU_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --target kumoroku-search kumoroku_bench kumoroku-gen >/dev/null
-# The window program is optional here: its figures are left out when it does not build.
-WINDOW="$BUILD/bin/kumoroku"
-cmake --build "$BUILD" --target kumoroku >/dev/null 2>&1 || WINDOW=""
+    -DKUMOROKU_GUI=ON -DKUMOROKU_TESTS=OFF >/dev/null
+cmake --build "$BUILD" --target kumoroku-search kumoroku_bench kumoroku-datagen >/dev/null
+# The window's driver is optional here: its figures are left out when it does not build.
+WINDOW="$BUILD/bin/kumoroku_window_bench"
+cmake --build "$BUILD" --target kumoroku_window_bench >/dev/null 2>&1 || WINDOW=""
 
 SEARCH="$BUILD/bin/kumoroku-search"
-GEN="$BUILD/bin/kumoroku-gen"
+GEN="$BUILD/bin/kumoroku-datagen"
 
 DATA="$(mktemp -d "${TMPDIR:-/tmp}/kumoroku-bench.XXXXXX")"
 if [ "$KEEP" -eq 0 ]; then
@@ -129,25 +129,28 @@ for n in "${SIZES[@]}"; do
 done
 
 # --- the window --------------------------------------------------------------
-# The window program's bench mode: `kumoroku --bench-search FILE` on the
-# offscreen platform presses the search button with the start values, waits
-# for the list to be shown, prints "search-ms <milliseconds>" and quits.
+# kumoroku_window_bench presses the search button of the real main window on
+# the offscreen platform and prints search-ms (pressed -> list shown) and
+# longest-gap-ms (the longest stretch in which no event was processed).
 declare -A W
-if [ -n "$WINDOW" ] && QT_QPA_PLATFORM=offscreen timeout 60 "$WINDOW" --bench-search \
-    "$DATA/header-only.dat" 2>/dev/null | grep -q '^search-ms '; then
+window_run() { QT_QPA_PLATFORM=offscreen "$WINDOW" "$1" 2>/dev/null; }
+if [ -n "$WINDOW" ]; then
     for n in 1750 100000; do
-        best=""
-        for ((i = 0; i < RUNS; i++)); do
-            ms=$(QT_QPA_PLATFORM=offscreen "$WINDOW" --bench-search "$DATA/szdd-$n.dat" 2>/dev/null \
-                | awk '/^search-ms / { print $2 }')
-            best+="$ms"$'\n'
+        results=""
+        for ((i = 0; i <= RUNS; i++)); do
+            # The first run warms the caches and is not counted.
+            out=$(window_run "$DATA/szdd-$n.dat")
+            [ "$i" -eq 0 ] && continue
+            results+="$(awk '/^search-ms / { ms = $2 } /^longest-gap-ms / { gap = $2 } END { print ms, gap }' <<<"$out")"$'\n'
         done
-        W[ms.$n]=$(printf '%s' "$best" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+        W[ms.$n]=$(printf '%s' "$results" | sort -g | awk '{ v[NR] = $1; g[NR] = $2 } END { print v[int((NR + 1) / 2)] }')
+        W[gap.$n]=$(printf '%s' "$results" | sort -g -k2 | awk '{ g[NR] = $2 } END { print g[int((NR + 1) / 2)] }')
+        W[rows.$n]=$(window_run "$DATA/szdd-$n.dat" | awk '/^rows / { print $2 }')
     done
-    W[peak.idle]=$(QT_QPA_PLATFORM=offscreen peak_kib "$WINDOW" --bench-search "$DATA/header-only.dat")
-    W[peak.100000]=$(QT_QPA_PLATFORM=offscreen peak_kib "$WINDOW" --bench-search "$DATA/szdd-100000.dat")
+    W[peak.idle]=$(QT_QPA_PLATFORM=offscreen peak_kib "$WINDOW" "$DATA/header-only.dat")
+    W[peak.100000]=$(QT_QPA_PLATFORM=offscreen peak_kib "$WINDOW" "$DATA/szdd-100000.dat")
 else
-    echo "(the window's --bench-search mode is not available: its rows are left out)" >&2
+    echo "(the window's bench driver did not build: its rows are left out)" >&2
 fi
 CLI_PEAK=$(peak_kib "$SEARCH" --data "$DATA/szdd-100000.dat" --format tsv)
 CLI_PEAK_TABLE=$(peak_kib "$SEARCH" --data "$DATA/szdd-100000.dat" --format table)
@@ -216,14 +219,17 @@ echo
 echo "The window (offscreen), 100000 records"
 if [ -n "${W[ms.100000]:-}" ]; then
     cli_ms=$(awk -v t="${T[search.100000]}" 'BEGIN { printf "%.1f", t * 1000 }')
-    printf '  press search -> list shown: 1750 records %s ms, 100000 records %s ms\n' "${W[ms.1750]}" "${W[ms.100000]}"
+    printf '  press search -> list shown: 1750 records %s ms, 100000 records %s ms (%s rows)\n' \
+        "${W[ms.1750]}" "${W[ms.100000]}" "${W[rows.100000]}"
+    printf '  longest time without processing events: %s ms (1750), %s ms (100000)\n' \
+        "${W[gap.1750]}" "${W[gap.100000]}"
     printf '  %-58s %8s  (want <= 2)\n' "window search / kumoroku-search (whole process, ms $cli_ms)" \
         "$(div "${W[ms.100000]}" "$cli_ms")"
     bound=$(awk -v t="$TEXT_BYTES" -v i="${W[peak.idle]}" 'BEGIN { printf "%.0f", 3 * t / 1024 + i }')
     printf '  peak memory: idle %s KiB, 100000 records %s KiB, bound 3 x %s KiB texts + idle = %s KiB\n' \
         "${W[peak.idle]}" "${W[peak.100000]}" "$((TEXT_BYTES / 1024))" "$bound"
 else
-    echo "  (not measured: the window program has no --bench-search mode in this build)"
+    echo "  (not measured: the window's bench driver did not build)"
 fi
 printf '  kumoroku-search peak memory: %s KiB (tsv), %s KiB (table); listed texts %s KiB as UTF-16\n' \
     "$CLI_PEAK" "$CLI_PEAK_TABLE" "$((TEXT_BYTES / 1024))"
