@@ -29,7 +29,8 @@ int main(int argc, char* argv[])
     const int seconds = arguments.size() > 2 ? arguments.at(2).toInt() : 4;
 
     kumoroku::Form2 dialog(dataFile);
-    QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+    // exit(), not quit(): quit() asks the windows to close, and this one refuses.
+    QTimer::singleShot(seconds * 1000, &app, [] { QApplication::exit(0); });
     dialog.show();
     return app.exec();
 }
