@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +64,7 @@ private slots:
     void dataDate_data();
     void dataDate();
     void dataDateEmptyWithoutFile();
+    void dataDateEmptyForUnreadableFile();
     void dataDateReadAgainForEveryDialog();
     void links_data();
     void links();
@@ -98,6 +100,10 @@ void Form2Test::layout()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("クモロクのバージョン情報"));
     QCOMPARE(dialog.size(), QSize(432, 214));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    for (const QWidget* child : dialog.findChildren<QWidget*>()) {
+        if (child->objectName() != QLatin1String("Url2"))
+            QVERIFY2(child->toolTip().isEmpty(), qPrintable(child->objectName()));
+    }
     const Qt::WindowFlags flags = dialog.windowFlags();
     QVERIFY(!(flags & Qt::WindowCloseButtonHint));
     QVERIFY(!(flags & Qt::WindowSystemMenuHint));
@@ -178,6 +184,17 @@ void Form2Test::dataDateEmptyWithoutFile()
     // A folder of that name is no data file either.
     QDir().mkpath(QDir(tmpDir).filePath(QStringLiteral("folder.dat")));
     QCOMPARE(kumoroku::fileDateText(tmpPath(QStringLiteral("folder.dat"))), QString());
+}
+
+void Form2Test::dataDateEmptyForUnreadableFile()
+{
+    // Root reads it all the same.
+    const auto locked = tmpPath(QStringLiteral("locked.dat"));
+    writeDataFile(locked, QDate(2026, 1, 2));
+    QFile::setPermissions(QString::fromStdString(locked.string()), QFileDevice::Permissions());
+    if (QFileInfo(QString::fromStdString(locked.string())).isReadable())
+        QSKIP("running as a user who reads every file");
+    QCOMPARE(kumoroku::fileDateText(locked), QString());
 }
 
 void Form2Test::dataDateReadAgainForEveryDialog()
