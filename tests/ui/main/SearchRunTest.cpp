@@ -190,6 +190,8 @@ private slots:
         QTest::newRow("cancel button, three presses") << "cancel" << 3;
         QTest::newRow("Command1") << "command1" << 1;
         QTest::newRow("Command1 and cancel before the search notices") << "both" << 2;
+        // The second press comes while the stopped search is still unwinding.
+        QTest::newRow("Command1 twice") << "command1" << 2;
         QTest::newRow("Esc") << "esc" << 1;
         QTest::newRow("Esc, three presses") << "esc" << 3;
     }

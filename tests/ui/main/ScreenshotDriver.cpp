@@ -1,0 +1,73 @@
+// Shows the real main window on the running X server and photographs the
+// whole screen with ImageMagick's import at one moment of its use:
+//   kumoroku-screenshots start <out.png>
+//   kumoroku-screenshots progress <out.png>   (a search under way)
+//   kumoroku-screenshots result <out.png>     (after a search, list filled)
+// The data file is the one beside the program.
+#include "search/SearchStatus.h"
+#include "ui/main/Form1.h"
+#include "ui/main/UiLook.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+void photograph(const QString& out)
+{
+    // Let every pending paint reach the server first.
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QProcess::execute(
+        QStringLiteral("import"), { QStringLiteral("-window"), QStringLiteral("root"), out });
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s start|progress|result out.png\n", argv[0]);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    kumoroku::registerJapaneseUiFont();
+    QApplication::setFont(kumoroku::japaneseUiFont());
+    QApplication::setWindowIcon(kumoroku::applicationIcon());
+    const QString stage = QString::fromLocal8Bit(argv[1]);
+    const QString out = QString::fromLocal8Bit(argv[2]);
+
+    kumoroku::SearchStatus status;
+    kumoroku::Form1 window(status);
+    window.move(40, 40);
+    window.show();
+
+    QTimer::singleShot(500, &window, [&] {
+        if (stage == QLatin1String("start")) {
+            photograph(out);
+        } else {
+            bool taken = false;
+            QTimer during;
+            during.setInterval(0);
+            QObject::connect(&during, &QTimer::timeout, [&] {
+                if (stage == QLatin1String("progress") && !taken
+                    && window.progressBar().Value() >= 600) {
+                    taken = true;
+                    photograph(out);
+                }
+            });
+            during.start();
+            window.TabRTF()->setCurrentIndex(1);
+            window.Command1()->click();
+            during.stop();
+            if (stage == QLatin1String("result"))
+                photograph(out);
+        }
+        window.close();
+    });
+    return QApplication::exec();
+}
