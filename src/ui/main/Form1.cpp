@@ -26,6 +26,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -730,10 +731,15 @@ void Form1::reportProgress()
 
 void Form1::Command1_Click()
 {
-    if (m_status.SearchBusy) {
+    // A press while a search is still on the stack is a stop, also once that
+    // search has been told to stop: a search nested inside another would
+    // open a second copy of the data file.
+    if (m_status.SearchBusy || m_searchActive) {
         finishSearch();
         return;
     }
+    m_searchActive = true;
+    const auto searchEnded = qScopeGuard([this] { m_searchActive = false; });
     if (m_form3) {
         guarded([this] { m_progressBar.setValue(0); });
         guarded([this] { m_progressBar.setUnit(QStringLiteral("0%")); });

@@ -170,6 +170,7 @@ private:
     SearchRun* m_currentRun = nullptr;
     bool m_closed = false;
     bool m_shown = false;
+    bool m_searchActive = false;
 
     bool m_default = true;
     bool m_cancel = false;
