@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang-14 and runs each of them, side by
+# side, for the given number of minutes; then prints executions, coverage and
+# crashes per target.
+#   fuzz/run.sh <minutes> [target...]
+# Each target starts from its committed corpus in fuzz/corpus/<target> and
+# grows a working corpus in build-fuzz/work/<target>; inputs that crash, leak,
+# hang or run out of memory land in build-fuzz/artifacts/<target>. Copy those
+# into fuzz/corpus/<target> so that the replay in the test suite keeps them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]] || [ "$1" -lt 1 ]; then
+    echo "usage: fuzz/run.sh <minutes> [target...]" >&2
+    exit 2
+fi
+minutes=$1
+shift
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_szdd fuzz_records fuzz_text fuzz_criteria)
+
+build=build-fuzz
+CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target "${targets[@]}"
+
+pids=()
+for target in "${targets[@]}"; do
+    work=$build/work/$target
+    artifacts=$build/artifacts/$target
+    mkdir -p "$work" "$artifacts"
+    "$build/$target" "$work" "fuzz/corpus/$target" \
+        -max_total_time=$((minutes * 60)) -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 \
+        -print_final_stats=1 -artifact_prefix="$artifacts/" >"$build/$target.log" 2>&1 &
+    pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do
+    wait "$pid" || status=1
+done
+
+printf '%-14s %12s %8s %8s %8s\n' target executions cov ft crashes
+for target in "${targets[@]}"; do
+    log=$build/$target.log
+    executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+    last=$(grep -E '^#[0-9]+' "$log" | tail -n 1)
+    cov=$(grep -o 'cov: [0-9]*' <<<"$last" | grep -o '[0-9]*' || true)
+    ft=$(grep -o 'ft: [0-9]*' <<<"$last" | grep -o '[0-9]*' || true)
+    crashes=$(find "$build/artifacts/$target" -type f | wc -l)
+    printf '%-14s %12s %8s %8s %8s\n' "$target" "${executions:-?}" "${cov:-?}" "${ft:-?}" "$crashes"
+done
+exit $status
