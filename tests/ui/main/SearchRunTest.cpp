@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -330,6 +331,40 @@ private slots:
         for (QWidget* top : QApplication::topLevelWidgets())
             QVERIFY2(!top->isVisible(), qPrintable(top->objectName()));
         QVERIFY(w.listModel()->rowCount() < 600);
+    }
+
+    void closingDuringSearchEndsTheProgram()
+    {
+        writeDataFile(m_data, distinctPlans(600));
+        Form1& w = *m_window;
+        bool closed = false;
+        DuringSearch closer([&] {
+            if (!closed && w.progressBar().Value() >= 90) {
+                closed = true;
+                QTest::mouseClick(w.Command2(), Qt::LeftButton);
+            }
+        });
+        QTimer::singleShot(0, w.Command1(), &QPushButton::click);
+        QTimer::singleShot(20000, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(closed);
+        QVERIFY(!m_status.SearchBusy);
+        QVERIFY(!std::filesystem::exists(w.WorkFilePath()));
+    }
+
+    void aboutDialogIsModal()
+    {
+        Form1& w = *m_window;
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                shown = QString::fromLatin1(modal->metaObject()->className());
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->accept();
+            }
+        });
+        w.mnuHelpVer()->trigger();
+        QCOMPARE(shown, QStringLiteral("kumoroku::Form2"));
     }
 
 private:
