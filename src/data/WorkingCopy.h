@@ -6,7 +6,8 @@
 namespace kumoroku {
 
 // Result codes of ExpandDataFile; zero or more is the size of the copy.
-enum ExpandResult : std::int32_t {
+enum ExpandResult : std::int32_t
+{
     kExpandFileNotFound = -1,
     kExpandFolderNotFound = -2,
     kExpandCannotRead = -3,
@@ -19,9 +20,13 @@ enum ExpandResult : std::int32_t {
 
 // Expands the data file (SZDD-compressed or plain) into a complete working
 // copy at destination. Returns its size in bytes, or a negative result code;
-// any negative result means no usable working copy exists.
-std::int32_t ExpandDataFile(const std::filesystem::path& source,
-    const std::filesystem::path& destination);
+// any negative result means no usable working copy exists (a failure that has
+// no code of its own gives kExpandDamaged) and that no partial copy is left.
+// The copy is written beside destination and renamed into place when complete.
+// After a success the process keeps one descriptor of the copy open, its claim
+// on it against other running copies, until DeleteWorkingCopy.
+std::int32_t ExpandDataFile(
+    const std::filesystem::path& source, const std::filesystem::path& destination);
 
 // Deletes the working copy at destination; a missing file is no error. Never
 // deletes a copy that another running copy of the program is reading.

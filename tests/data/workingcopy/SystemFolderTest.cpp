@@ -42,8 +42,8 @@ private:
 
 fs::path scratch()
 {
-    const fs::path dir = fs::path(KUMOROKU_TEST_TMP)
-        / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    fs::path dir = fs::path(KUMOROKU_TEST_TMP) / test->test_suite_name() / test->name();
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::permissions(dir, fs::perms::owner_all);

@@ -24,8 +24,8 @@ namespace {
 
 fs::path scratch()
 {
-    const fs::path dir = fs::path(KUMOROKU_TEST_TMP)
-        / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    fs::path dir = fs::path(KUMOROKU_TEST_TMP) / test->test_suite_name() / test->name();
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -96,6 +96,7 @@ TEST(ExpandDataFile, CopiesPlainAndExpandsCompressedData)
         const std::string& content;
     };
     const std::string none;
+    const std::size_t descriptors = openDescriptors();
     for (const Case c :
         { Case { "plain.dat", text }, Case { "empty.dat", none }, Case { "packed.dat", text } }) {
         SCOPED_TRACE(c.file);
@@ -106,6 +107,7 @@ TEST(ExpandDataFile, CopiesPlainAndExpandsCompressedData)
             fs::perms::owner_read | fs::perms::owner_write);
         DeleteWorkingCopy(copy);
         EXPECT_FALSE(fs::exists(copy));
+        EXPECT_EQ(openDescriptors(), descriptors);
     }
     EXPECT_TRUE(leftovers(dir, { "plain.dat", "empty.dat", "packed.dat" }).empty());
 }
@@ -148,6 +150,11 @@ struct Fault
     std::function<std::pair<fs::path, fs::path>(const fs::path& dir)> arrange;
     std::int32_t expected;
 };
+
+void PrintTo(const Fault& fault, std::ostream* os)
+{
+    *os << fault.name;
+}
 
 std::vector<Fault> faults()
 {

@@ -20,8 +20,8 @@ namespace {
 
 fs::path scratch()
 {
-    const fs::path dir = fs::path(KUMOROKU_TEST_TMP)
-        / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    fs::path dir = fs::path(KUMOROKU_TEST_TMP) / test->test_suite_name() / test->name();
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -102,6 +102,11 @@ struct Sample
     const char* name;
     std::string data;
 };
+
+void PrintTo(const Sample& sample, std::ostream* os)
+{
+    *os << sample.name;
+}
 
 std::vector<Sample> samples()
 {
@@ -220,6 +225,11 @@ struct Damage
     std::string bytes;
     SzddError error;
 };
+
+void PrintTo(const Damage& damage, std::ostream* os)
+{
+    *os << damage.name;
+}
 
 class SzddDamage : public ::testing::TestWithParam<Damage>
 {
