@@ -117,7 +117,7 @@ public:
     }
     QRadioButton* FormCgi(int index) const { return m_formCgi.at(static_cast<std::size_t>(index)); }
 
-public slots:
+    // Handlers of the window's events, named after their controls.
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
