@@ -213,7 +213,9 @@ private slots:
                 return;
             pressed = true;
             rolesDuring = w.isCancelButton() && !w.isDefaultButton()
-                && w.Command1()->text() == u(u"中止(&S)");
+                && w.Command1()->text() == u(u"中止(&S)") && w.cursor().shape() == Qt::BusyCursor
+                && !w.ListView1()->isVisible() && w.form3()->isVisible()
+                && !w.Command3()->isEnabled() && w.TabRTF()->isEnabled();
             for (int i = 0; i < presses; ++i) {
                 if (source == QLatin1String("cancel")
                     || (source == QLatin1String("both") && i == 1))
