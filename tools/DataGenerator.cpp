@@ -404,12 +404,9 @@ std::string makePlan(Random& random, const Provider& p)
         std::to_string(type), std::to_string(fee), std::to_string(period), meterYen, meterMinutes,
         hours(base), p.analog, p.isdn, std::to_string(homepage), cgi ? "1" : "0", p.piafs, "",
         p.card, p.bank, p.access, std::to_string(option), remarks };
-    std::string line;
-    for (const std::string& value : values) {
-        if (!line.empty() || &value != &values.front())
-            line += ',';
-        line += value;
-    }
+    std::string line = values.front();
+    for (std::size_t i = 1; i < values.size(); ++i)
+        line += ',' + values[i];
     return line;
 }
 
@@ -451,9 +448,12 @@ int main(int argc, char** argv)
     Random random(0x4B554D4F524F4B55ULL);
     std::set<std::string> names;
     std::string text;
-    appendCp932(text,
+    // The header record: the search skips every record named "名前".
+    const bool headerEncoded = appendCp932(text,
         "名前,URL,入会金,種別,料金,期間,従量料金,従量単位,基本時間,アナログ,ISDN,HP容量,CGI,"
         "PIAFS,予備,カード,銀行,アクセスポイント,固定オプション,備考");
+    if (!headerEncoded)
+        return 1;
     long written = 0;
     while (written < records) {
         const Provider provider = makeProvider(random, names);
