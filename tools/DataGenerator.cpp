@@ -148,11 +148,6 @@ constexpr std::array<Suffix, 10> kSuffixes { {
     { "リンク", "ﾘﾝｸ", "link", "Link" },
 } };
 
-// Letter names that belong to real companies are never made.
-constexpr std::array<std::string_view, 28> kTakenInitials { "NTT", "KDD", "DDI", "IIJ", "OCN",
-    "ODN", "DTI", "NEC", "JAL", "ANA", "NHK", "TBS", "IBM", "AOL", "JCB", "SNS", "WWW", "USA",
-    "CNN", "BBC", "TDK", "YKK", "JTB", "KEK", "NTV", "SBS", "KBS", "MBS" };
-
 // Real area codes, grouped by region, for the access points.
 constexpr std::array<std::array<const char*, 12>, 9> kRegions { {
     { "011", "0123", "0134", "0138", "0143", "0144", "0152", "0154", "0155", "0157", "0166",
@@ -247,19 +242,17 @@ Provider makeProvider(Random& random, std::set<std::string>& names)
     for (int attempt = 0;; ++attempt) {
         std::string full;
         std::string half;
-        std::string initials;
         roman.clear();
         for (int i = 0; i < 3; ++i) {
             const Syllable& s = random.pick(kSyllables);
             full += s.full;
             half += s.half;
             roman += s.roman;
-            initials += s.roman[0];
         }
         const Suffix& suffix = random.pick(kSuffixes);
-        initials = upper(initials);
-        const bool taken = std::find(kTakenInitials.begin(), kTakenInitials.end(), initials)
-            != kTakenInitials.end();
+        // Letter forms spell the whole made-up word: short initials would
+        // too often be some real company's.
+        const std::string letters = upper(roman);
         switch (random.weighted(std::array { 45, 20, 15, 12, 8 })) {
         case 0:
             p.name = full + suffix.full;
@@ -268,14 +261,14 @@ Provider makeProvider(Random& random, std::set<std::string>& names)
             p.name = half + suffix.half;
             break;
         case 2:
-            p.name = taken ? full + suffix.full : fullWidth(initials) + suffix.full;
+            p.name = fullWidth(letters) + suffix.full;
             break;
         case 3:
             p.name = static_cast<char>(std::toupper(static_cast<unsigned char>(roman[0])))
                 + roman.substr(1) + " " + suffix.latin;
             break;
         default:
-            p.name = taken ? half + suffix.half : initials + "-" + upper(suffix.roman);
+            p.name = letters + "-" + upper(suffix.roman);
             break;
         }
         if (attempt > 20)
