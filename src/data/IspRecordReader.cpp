@@ -120,6 +120,13 @@ struct IspRecordReader::State
         while (!hasLine) {
             const char* data = buffer.data();
             const void* nl = std::memchr(data + begin, '\n', end - begin);
+            // A lone CR ends a line too (CRLF then leaves an empty line), so
+            // that a file with old or mixed line ends loses no record.
+            const std::size_t span = nl
+                ? static_cast<std::size_t>(static_cast<const char*>(nl) - (data + begin))
+                : end - begin;
+            if (const void* cr = std::memchr(data + begin, '\r', span))
+                nl = cr;
             std::string_view found;
             if (nl) {
                 const auto at = static_cast<std::size_t>(static_cast<const char*>(nl) - data);
@@ -134,8 +141,6 @@ struct IspRecordReader::State
                 refill();
                 continue;
             }
-            if (!found.empty() && found.back() == '\r')
-                found.remove_suffix(1);
             if (!isBlankLine(found)) {
                 line = found;
                 hasLine = true;

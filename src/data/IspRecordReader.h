@@ -10,7 +10,7 @@ namespace kumoroku {
 // Streams the records of a plain data file (code page 932 text, one record a
 // line). Memory use does not grow with the file.
 //
-// Tokenising: values are separated by commas, one record a line (LF or CRLF;
+// Tokenising: values are separated by commas, one record a line (LF, CRLF or CR;
 // the last line may lack its break). Empty lines and lines of blanks only are
 // no records. A value that starts with a double quote runs to the next lone
 // quote, keeping its commas; "" inside it stands for one quote, and a quote
