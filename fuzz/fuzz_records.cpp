@@ -17,17 +17,15 @@ namespace {
 using kumoroku::IspRecord;
 using kumoroku::IspRecordReader;
 
-// The lines that hold a record: split at LF, a CR before the LF dropped,
-// lines of blanks and tabs only skipped.
+// The lines that hold a record: split at LF and at CR, lines of blanks and
+// tabs only skipped.
 std::vector<std::string_view> recordLines(std::string_view bytes)
 {
     std::vector<std::string_view> lines;
     while (!bytes.empty()) {
-        const std::size_t nl = bytes.find('\n');
-        std::string_view line = bytes.substr(0, nl);
+        const std::size_t nl = bytes.find_first_of("\r\n");
+        const std::string_view line = bytes.substr(0, nl);
         bytes.remove_prefix(nl == std::string_view::npos ? bytes.size() : nl + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
         if (line.find_first_not_of(" \t") != std::string_view::npos)
             lines.push_back(line);
     }

@@ -22,10 +22,15 @@ std::u16string asUtf16(const std::uint8_t* data, std::size_t size)
     return out;
 }
 
+struct PlainNumber
+{
+    bool judged = false; // false: a text this oracle does not understand
+    std::optional<std::int32_t> value;
+};
+
 // A number the plain way: blanks, a sign, up to 15 digits with a fraction,
-// rounded half to even. nullopt for anything else, including what it cannot
-// judge, so that only the texts it understands are compared.
-std::optional<std::optional<std::int32_t>> plainNumber(std::u16string_view s)
+// rounded half to even. Only the texts it understands are compared.
+PlainNumber plainNumber(std::u16string_view s)
 {
     std::size_t i = 0;
     std::size_t end = s.size();
@@ -49,15 +54,15 @@ std::optional<std::optional<std::int32_t>> plainNumber(std::u16string_view s)
         }
     }
     if (digits > 15 || i != end)
-        return std::nullopt;
+        return {};
     if (digits == 0)
-        return std::optional<std::int32_t> {};
+        return { true, std::nullopt };
     if (2 * fraction > scale || (2 * fraction == scale && whole % 2 == 1))
         ++whole;
     const std::int64_t value = negative ? -whole : whole;
     if (value < INT32_MIN || value > INT32_MAX)
-        return std::optional<std::int32_t> {};
-    return std::optional<std::int32_t>(static_cast<std::int32_t>(value));
+        return { true, std::nullopt };
+    return { true, static_cast<std::int32_t>(value) };
 }
 
 void checkServices(std::u16string_view s)
@@ -84,8 +89,8 @@ void checkServices(std::u16string_view s)
     FUZZ_CHECK(at <= key.size() + 1);
 
     const std::optional<std::int32_t> number = text::textToNumber(s);
-    if (const auto plain = plainNumber(s))
-        FUZZ_CHECK(number == *plain);
+    if (const PlainNumber plain = plainNumber(s); plain.judged)
+        FUZZ_CHECK(number == plain.value);
     if (number)
         FUZZ_CHECK(text::textToNumber(text::fromUtf8(std::to_string(*number))) == number);
 
