@@ -302,6 +302,19 @@ std::optional<std::int32_t> textToNumber(std::u16string_view text)
         if (k == text.size())
             return plain;
     }
+    // Typed with the input method on, digits, sign and point arrive in their
+    // full-width forms; read them as the ASCII they stand for.
+    std::u16string narrowed;
+    for (const char16_t c : text) {
+        if (c >= 0xFF01 && c <= 0xFF5E) {
+            narrowed.assign(text);
+            for (char16_t& n : narrowed)
+                if (n >= 0xFF01 && n <= 0xFF5E)
+                    n = static_cast<char16_t>(n - 0xFEE0);
+            text = narrowed;
+            break;
+        }
+    }
     std::size_t i = 0;
     std::size_t end = text.size();
     while (i < end && isBlank(text[i]))

@@ -50,8 +50,9 @@ inline bool containsText(std::u16string_view text, std::u16string_view part)
 
 // The text's number: blanks around it ignored, an optional sign, a decimal
 // fraction rounded to the nearest integer (an exact half to the even
-// neighbour). nullopt when the text holds no number or the result lies
-// outside the int32 range.
+// neighbour). Full-width digits, signs and point count as their ASCII forms.
+// nullopt when the text holds no number or the result lies outside the int32
+// range.
 std::optional<std::int32_t> textToNumber(std::u16string_view text);
 
 // UTF-8 and UTF-16 for the edges of the program (files, terminals, Qt).

@@ -225,7 +225,11 @@ INSTANTIATE_TEST_SUITE_P(Table, TextToNumber,
         NumberCase { "InnerBlank", u"1 2", std::nullopt },
         NumberCase { "SignOnly", u"-", std::nullopt },
         NumberCase { "PointOnly", u".", std::nullopt },
-        NumberCase { "Exponent", u"1e3", std::nullopt }),
+        NumberCase { "Exponent", u"1e3", std::nullopt },
+        NumberCase { "FullWidthDigits", u"５０００", 5000 },
+        NumberCase { "FullWidthSignAndPoint", u"－１２．５", -12 },
+        NumberCase { "FullWidthLetters", u"ａｂｃ", std::nullopt },
+        NumberCase { "CircledDigitIsNoDigit", u"①", std::nullopt }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Utf8, RoundTripsAndReplacesBrokenSequences)
