@@ -79,7 +79,7 @@ peak_kib() {
     /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
 }
 
-div() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) print "n/a"; else printf "%.2f", a / b }'; }
+div() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 == 0) print "n/a"; else printf "%.2f", a / b }'; }
 per_second() { awk -v n="$1" -v t="$2" 'BEGIN { printf "%.0f", n / t }'; }
 mb_per_second() { awk -v n="$1" -v t="$2" 'BEGIN { printf "%.1f", n / t / 1e6 }'; }
 
@@ -116,7 +116,13 @@ for n in "${SIZES[@]}"; do
     plain="$DATA/plain-$n.dat"
     szdd="$DATA/szdd-$n.dat"
     utf8="$DATA/utf8-$n.csv"
-    T[msexpand.$n]=$(median_seconds sh -c 'msexpand <"$1" >"$2"' _ "$szdd" "$DATA/msexpand.out")
+    # msexpand makes one system call per byte (about 1 MB/s here): a
+    # million records would take minutes a run, and its rate does not change.
+    if [ "$n" -le 100000 ]; then
+        T[msexpand.$n]=$(median_seconds sh -c 'msexpand <"$1" >"$2"' _ "$szdd" "$DATA/msexpand.out")
+    else
+        T[msexpand.$n]=""
+    fi
     T[search.$n]=$(median_seconds "$SEARCH" --data "$szdd" --format tsv)
     T[narrow.$n]=$(median_seconds "$SEARCH" --data "$szdd" --format tsv "${NARROW[@]}")
     T[searchplain.$n]=$(median_seconds "$SEARCH" --data "$plain" --format tsv)
@@ -169,7 +175,8 @@ for n in "${SIZES[@]}"; do
     size=$(stat -c %s "$DATA/plain-$n.dat")
     ours=$(awk -v b="$(bench_value "expand/ours/$n" bytes_per_second)" 'BEGIN { printf "%.1f", b / 1e6 }')
     mspack=$(awk -v b="$(bench_value "expand/libmspack/$n" bytes_per_second)" 'BEGIN { printf "%.1f", b / 1e6 }')
-    msexp=$(mb_per_second "$size" "${T[msexpand.$n]}")
+    msexp="not run"
+    [ -n "${T[msexpand.$n]}" ] && msexp=$(mb_per_second "$size" "${T[msexpand.$n]}")
     printf '  %-9s %12s %12s %12s %10s %10s\n' "$n" "$ours" "$mspack" "$msexp" \
         "$(div "$ours" "$mspack")" "$(div "$ours" "$msexp")"
 done

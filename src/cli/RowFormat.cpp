@@ -5,39 +5,44 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace kumoroku::cli {
 
 namespace {
 
-void appendCodePoint(std::string& out, char32_t c)
+char* putCodePoint(char* p, char32_t c)
 {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+    if (c < 0x800) {
+        *p++ = static_cast<char>(0xC0 | (c >> 6));
     } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *p++ = static_cast<char>(0xE0 | (c >> 12));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *p++ = static_cast<char>(0xF0 | (c >> 18));
+        *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     }
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    return p;
 }
 
-// Encodes text as UTF-8; ASCII characters pass through escape(out, c), which
-// appends them (or their escape) itself.
-template<typename Escape>
+// Encodes text as UTF-8 onto the end of out; each ASCII character goes
+// through escape(p, c), which writes it or its escape (at most maxEscape
+// bytes) and returns the end. Writing through a pointer into space sized for
+// the worst case keeps this loop free of per-byte capacity checks: it runs
+// for every character of every listed row.
+template<std::size_t maxEscape, typename Escape>
 void appendEncoded(std::string& out, std::u16string_view text, Escape escape)
 {
+    constexpr std::size_t kMaxPerUnit = std::max<std::size_t>(3, maxEscape);
+    const std::size_t start = out.size();
+    out.resize(start + text.size() * kMaxPerUnit);
+    char* p = out.data() + start;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
         if (unit < 0x80) {
-            escape(out, static_cast<char>(unit));
+            p = escape(p, static_cast<char>(unit));
             continue;
         }
         char32_t c = unit;
@@ -52,28 +57,38 @@ void appendEncoded(std::string& out, std::u16string_view text, Escape escape)
                 c = 0xFFFD;
             }
         }
-        appendCodePoint(out, c);
+        p = putCodePoint(p, c);
     }
+    out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+char* putPlain(char* p, char c)
+{
+    *p++ = c;
+    return p;
+}
+
+char* putTwo(char* p, char first, char second)
+{
+    *p++ = first;
+    *p++ = second;
+    return p;
 }
 
 void appendTsvText(std::string& out, std::u16string_view text)
 {
-    appendEncoded(out, text, [](std::string& o, char c) {
+    appendEncoded<2>(out, text, [](char* p, char c) {
         switch (c) {
         case '\\':
-            o += "\\\\";
-            break;
+            return putTwo(p, '\\', '\\');
         case '\t':
-            o += "\\t";
-            break;
+            return putTwo(p, '\\', 't');
         case '\r':
-            o += "\\r";
-            break;
+            return putTwo(p, '\\', 'r');
         case '\n':
-            o += "\\n";
-            break;
+            return putTwo(p, '\\', 'n');
         default:
-            o += c;
+            return putPlain(p, c);
         }
     });
 }
@@ -113,10 +128,10 @@ void appendCsvField(std::string& out, std::u16string_view text)
         return;
     }
     out += '"';
-    appendEncoded(out, text, [](std::string& o, char c) {
+    appendEncoded<2>(out, text, [](char* p, char c) {
         if (c == '"')
-            o += '"';
-        o += c;
+            *p++ = '"';
+        return putPlain(p, c);
     });
     out += '"';
 }
@@ -125,37 +140,28 @@ void appendJsonString(std::string& out, std::u16string_view text)
 {
     static constexpr std::string_view kHex = "0123456789abcdef";
     out += '"';
-    appendEncoded(out, text, [](std::string& o, char c) {
+    appendEncoded<6>(out, text, [](char* p, char c) {
         switch (c) {
         case '"':
-            o += "\\\"";
-            break;
+            return putTwo(p, '\\', '"');
         case '\\':
-            o += "\\\\";
-            break;
+            return putTwo(p, '\\', '\\');
         case '\b':
-            o += "\\b";
-            break;
+            return putTwo(p, '\\', 'b');
         case '\f':
-            o += "\\f";
-            break;
+            return putTwo(p, '\\', 'f');
         case '\n':
-            o += "\\n";
-            break;
+            return putTwo(p, '\\', 'n');
         case '\r':
-            o += "\\r";
-            break;
+            return putTwo(p, '\\', 'r');
         case '\t':
-            o += "\\t";
-            break;
+            return putTwo(p, '\\', 't');
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                o += "\\u00";
-                o += kHex[static_cast<unsigned char>(c) >> 4];
-                o += kHex[static_cast<unsigned char>(c) & 0xF];
-            } else {
-                o += c;
-            }
+            if (static_cast<unsigned char>(c) >= 0x20)
+                return putPlain(p, c);
+            p = putTwo(putTwo(p, '\\', 'u'), '0', '0');
+            p = putPlain(p, kHex[static_cast<unsigned char>(c) >> 4]);
+            return putPlain(p, kHex[static_cast<unsigned char>(c) & 0xF]);
         }
     });
     out += '"';
@@ -165,7 +171,7 @@ void appendJsonString(std::string& out, std::u16string_view text)
 
 void appendUtf8(std::string& out, std::u16string_view text)
 {
-    appendEncoded(out, text, [](std::string& o, char c) { o += c; });
+    appendEncoded<1>(out, text, putPlain);
 }
 
 void appendTsvRow(std::string& out, const ResultRow& row)
@@ -222,51 +228,82 @@ void appendJsonClose(std::string& out, bool empty)
     out += empty ? "]\n" : "\n]\n";
 }
 
-std::string formatTable(const std::vector<ResultRow>& rows)
+void TableBuilder::add(const ResultRow& row)
 {
-    constexpr std::size_t kColumns = ResultRow::ColumnCount;
-    constexpr std::string_view kGap = "  ";
-
-    std::vector<std::array<std::u16string, kColumns>> shown;
-    shown.reserve(rows.size());
-    std::array<std::size_t, kColumns> widths {};
-    for (std::size_t c = 0; c < kColumns; ++c)
-        widths[c] = textWidth(kColumnHeaders[c]);
-    for (const ResultRow& row : rows) {
-        auto& texts = shown.emplace_back();
-        for (std::size_t c = 0; c < kColumns; ++c) {
-            texts[c] = tableText(row.columns[c]);
-            widths[c] = std::max(widths[c], textWidth(texts[c]));
-        }
+    StoredRow& stored = m_rows.emplace_back();
+    for (std::size_t c = 0; c < kColumns; ++c) {
+        const std::u16string shown = tableText(row.columns[c]);
+        if (c != 0)
+            stored.texts += '\t';
+        appendUtf8(stored.texts, shown);
+        const std::size_t width = std::min<std::size_t>(textWidth(shown), UINT16_MAX);
+        stored.widths[c] = static_cast<std::uint16_t>(width);
+        m_widths[c] = std::max(m_widths[c], width);
     }
+}
+
+std::string TableBuilder::take()
+{
+    std::string table;
+    write([&](std::string_view part) { table += part; });
+    return table;
+}
+
+void TableBuilder::write(const std::function<void(std::string_view)>& sink)
+{
+    constexpr std::string_view kGap = "  ";
+    std::array<std::size_t, kColumns> widths = m_widths;
+    for (std::size_t c = 0; c < kColumns; ++c)
+        widths[c] = std::max(widths[c], textWidth(kColumnHeaders[c]));
 
     std::string out;
-    const auto appendLine = [&](const auto& texts) {
-        std::string line;
-        for (std::size_t c = 0; c < kColumns; ++c) {
-            if (c != 0)
-                line += kGap;
-            const std::u16string_view text = texts[c];
-            appendUtf8(line, text);
-            line.append(widths[c] - textWidth(text), ' ');
-        }
+    std::string line;
+    const auto endLine = [&] {
         line.erase(line.find_last_not_of(' ') + 1);
         out += line;
         out += '\n';
+        line.clear();
+        if (out.size() >= (1U << 16)) {
+            sink(out);
+            out.clear();
+        }
     };
-
-    appendLine(kColumnHeaders);
-    std::string rule;
     for (std::size_t c = 0; c < kColumns; ++c) {
         if (c != 0)
-            rule += kGap;
-        rule.append(widths[c], '-');
+            line += kGap;
+        appendUtf8(line, kColumnHeaders[c]);
+        line.append(widths[c] - textWidth(kColumnHeaders[c]), ' ');
     }
-    out += rule;
-    out += '\n';
-    for (const auto& texts : shown)
-        appendLine(texts);
-    return out;
+    endLine();
+    for (std::size_t c = 0; c < kColumns; ++c) {
+        if (c != 0)
+            line += kGap;
+        line.append(widths[c], '-');
+    }
+    endLine();
+    for (const StoredRow& row : m_rows) {
+        std::size_t start = 0;
+        for (std::size_t c = 0; c < kColumns; ++c) {
+            // Tabs inside the texts were escaped, so a tab ends a column.
+            const std::size_t end = std::min(row.texts.find('\t', start), row.texts.size());
+            if (c != 0)
+                line += kGap;
+            line.append(row.texts, start, end - start);
+            line.append(widths[c] - row.widths[c], ' ');
+            start = end + 1;
+        }
+        endLine();
+    }
+    sink(out);
+    m_rows.clear();
+}
+
+std::string formatTable(const std::vector<ResultRow>& rows)
+{
+    TableBuilder table;
+    for (const ResultRow& row : rows)
+        table.add(row);
+    return table.take();
 }
 
 } // namespace kumoroku::cli

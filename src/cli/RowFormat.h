@@ -2,6 +2,11 @@
 
 #include "search/ResultRow.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +34,27 @@ void appendJsonClose(std::string& out, bool empty);
 
 // An aligned table for a person: the column headers, a rule, then the rows,
 // each column padded to its widest text in terminal cells. TAB, CR and LF
-// inside a text show as \t, \r, \n so a row stays one line.
+// inside a text show as \t, \r, \n so a row stays one line. The widths are
+// known only at the end, so rows are kept, compactly, until take().
+class TableBuilder final
+{
+public:
+    void add(const ResultRow& row);
+    // Hands the whole table to sink in pieces; the builder is empty afterwards.
+    void write(const std::function<void(std::string_view)>& sink);
+    std::string take();
+
+private:
+    static constexpr std::size_t kColumns = ResultRow::ColumnCount;
+    struct StoredRow
+    {
+        std::string texts; // UTF-8, columns joined by TAB
+        std::array<std::uint16_t, kColumns> widths {};
+    };
+    std::deque<StoredRow> m_rows;
+    std::array<std::size_t, kColumns> m_widths {};
+};
+
 std::string formatTable(const std::vector<ResultRow>& rows);
 
 // UTF-16 to UTF-8 appended to out; an unpaired surrogate becomes U+FFFD.

@@ -101,7 +101,7 @@ public:
     {
         switch (m_format) {
         case OutputFormat::Table:
-            m_tableRows.push_back(row);
+            m_table.add(row);
             return;
         case OutputFormat::Tsv:
             cli::appendTsvRow(m_buffer, row);
@@ -121,9 +121,12 @@ public:
     // Writes what is left; false when standard output could not take it all.
     bool finish()
     {
-        if (m_format == OutputFormat::Table)
-            m_buffer += cli::formatTable(m_tableRows);
-        else if (m_format == OutputFormat::Json)
+        if (m_format == OutputFormat::Table) {
+            m_table.write([this](std::string_view part) {
+                m_buffer += part;
+                flush();
+            });
+        } else if (m_format == OutputFormat::Json)
             cli::appendJsonClose(m_buffer, m_rows == 0);
         flush();
         return std::fflush(stdout) == 0 && !m_writeFailed;
@@ -142,7 +145,7 @@ private:
 
     OutputFormat m_format;
     std::string m_buffer;
-    std::vector<ResultRow> m_tableRows;
+    cli::TableBuilder m_table;
     std::size_t m_rows = 0;
     bool m_writeFailed = false;
 };
