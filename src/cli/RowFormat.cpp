@@ -27,18 +27,14 @@ char* putCodePoint(char* p, char32_t c)
     return p;
 }
 
-// Encodes text as UTF-8 onto the end of out; each ASCII character goes
-// through escape(p, c), which writes it or its escape (at most maxEscape
-// bytes) and returns the end. Writing through a pointer into space sized for
-// the worst case keeps this loop free of per-byte capacity checks: it runs
-// for every character of every listed row.
-template<std::size_t maxEscape, typename Escape>
-void appendEncoded(std::string& out, std::u16string_view text, Escape escape)
+// Encodes text as UTF-8 at p, which has room for the worst case (see
+// kMaxBytesPerUnit), and returns the end. Each ASCII character goes through
+// escape(p, c), which writes it or its escape and returns the end. Writing
+// through a pointer keeps this loop, which runs for every character of every
+// listed row, free of per-byte capacity checks.
+template<typename Escape>
+char* encodeAt(char* p, std::u16string_view text, Escape escape)
 {
-    constexpr std::size_t kMaxPerUnit = std::max<std::size_t>(3, maxEscape);
-    const std::size_t start = out.size();
-    out.resize(start + text.size() * kMaxPerUnit);
-    char* p = out.data() + start;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
         if (unit < 0x80) {
@@ -59,7 +55,21 @@ void appendEncoded(std::string& out, std::u16string_view text, Escape escape)
         }
         p = putCodePoint(p, c);
     }
-    out.resize(static_cast<std::size_t>(p - out.data()));
+    return p;
+}
+
+// Room for one UTF-16 unit: 3 bytes of UTF-8 (a pair's 4 bytes come from two
+// units), or an escape of at most maxEscape bytes.
+template<std::size_t maxEscape>
+constexpr std::size_t kMaxBytesPerUnit = std::max<std::size_t>(3, maxEscape);
+
+template<std::size_t maxEscape, typename Escape>
+void appendEncoded(std::string& out, std::u16string_view text, Escape escape)
+{
+    const std::size_t start = out.size();
+    out.resize(start + text.size() * kMaxBytesPerUnit<maxEscape>);
+    char* const end = encodeAt(out.data() + start, text, escape);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 char* putPlain(char* p, char c)
@@ -75,20 +85,22 @@ char* putTwo(char* p, char first, char second)
     return p;
 }
 
-void appendTsvText(std::string& out, std::u16string_view text)
+char* putTsvText(char* p, std::u16string_view text)
 {
-    appendEncoded<2>(out, text, [](char* p, char c) {
+    return encodeAt(p, text, [](char* q, char c) {
+        if (c >= ' ' && c != '\\') [[likely]]
+            return putPlain(q, c);
         switch (c) {
         case '\\':
-            return putTwo(p, '\\', '\\');
+            return putTwo(q, '\\', '\\');
         case '\t':
-            return putTwo(p, '\\', 't');
+            return putTwo(q, '\\', 't');
         case '\r':
-            return putTwo(p, '\\', 'r');
+            return putTwo(q, '\\', 'r');
         case '\n':
-            return putTwo(p, '\\', 'n');
+            return putTwo(q, '\\', 'n');
         default:
-            return putPlain(p, c);
+            return putPlain(q, c);
         }
     });
 }
@@ -176,12 +188,21 @@ void appendUtf8(std::string& out, std::u16string_view text)
 
 void appendTsvRow(std::string& out, const ResultRow& row)
 {
-    for (int i = 0; i < ResultRow::ColumnCount; ++i) {
+    // One resize for the whole row: the separators and the line end, and the
+    // worst case of every text.
+    std::size_t room = ResultRow::ColumnCount;
+    for (const std::u16string& text : row.columns)
+        room += text.size() * kMaxBytesPerUnit<2>;
+    const std::size_t start = out.size();
+    out.resize(start + room);
+    char* p = out.data() + start;
+    for (std::size_t i = 0; i < row.columns.size(); ++i) {
         if (i != 0)
-            out += '\t';
-        appendTsvText(out, row.columns[static_cast<std::size_t>(i)]);
+            *p++ = '\t';
+        p = putTsvText(p, row.columns[i]);
     }
-    out += '\n';
+    *p++ = '\n';
+    out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 void appendCsvHeader(std::string& out)
