@@ -3,6 +3,7 @@
 #include "platform/text/JapaneseText.h"
 #include "search/SearchTexts.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -18,7 +19,16 @@ namespace {
 
 const fs::path kFixtures = fs::path(KUMOROKU_TEST_DIR) / "cli" / "fixtures";
 const fs::path kProgram = fs::path(KUMOROKU_BIN_DIR) / "kumoroku-search";
-const fs::path kScratch = KUMOROKU_TEST_TMP;
+// One folder per test case: ctest runs the cases side by side.
+fs::path scratchFolder()
+{
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    const fs::path folder = fs::path(KUMOROKU_TEST_TMP) / name;
+    fs::create_directories(folder);
+    return folder;
+}
 
 std::string readFile(const fs::path& path)
 {
@@ -53,7 +63,7 @@ struct Outcome
 // The temporary folder of every run, under which the working copy is made.
 fs::path tempFolder()
 {
-    return kScratch / "tmp";
+    return scratchFolder() / "tmp";
 }
 
 // A search leaves nothing behind there, whatever its outcome.
@@ -72,8 +82,8 @@ Outcome run(const std::vector<std::string>& arguments, const fs::path& program =
         + shellQuoted(tempFolder().string() + "/") + " " + shellQuoted(program.string());
     for (const auto& argument : arguments)
         command += " " + shellQuoted(argument);
-    const fs::path out = kScratch / "stdout";
-    const fs::path err = kScratch / "stderr";
+    const fs::path out = scratchFolder() / "stdout";
+    const fs::path err = scratchFolder() / "stderr";
     command += " <" + shellQuoted("/dev/null") + " >" + shellQuoted(out.string()) + " 2>"
         + shellQuoted(err.string());
     const int status = std::system(command.c_str());
@@ -168,7 +178,7 @@ TEST(CliSearchProgramFormats, WritesCsvJsonAndTable)
 
 TEST(CliSearchProgramDataFile, DefaultsToTheDataFileBesideTheProgram)
 {
-    const fs::path folder = kScratch / "installed";
+    const fs::path folder = scratchFolder() / "installed";
     fs::create_directories(folder);
     fs::copy_file(kProgram, folder / "kumoroku-search", fs::copy_options::overwrite_existing);
     fs::copy_file(kFixtures / "small-szdd.dat", folder / "kumoroku.dat",
@@ -180,7 +190,7 @@ TEST(CliSearchProgramDataFile, DefaultsToTheDataFileBesideTheProgram)
 
 TEST(CliSearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
 {
-    const fs::path damaged = kScratch / "damaged.dat";
+    const fs::path damaged = scratchFolder() / "damaged.dat";
     {
         const std::string whole = readFile(kFixtures / "small-szdd.dat");
         std::ofstream(damaged, std::ios::binary) << whole.substr(0, whole.size() / 2);
@@ -191,8 +201,8 @@ TEST(CliSearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
         fs::path data;
         const char* reason;
     } cases[] = {
-        { kScratch / "absent.dat", "not found" },
-        { kScratch / "no-such-folder" / "kumoroku.dat", "folder not found" },
+        { scratchFolder() / "absent.dat", "not found" },
+        { scratchFolder() / "no-such-folder" / "kumoroku.dat", "folder not found" },
         { damaged, "damaged" },
     };
     for (const auto& c : cases) {
