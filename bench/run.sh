@@ -74,6 +74,28 @@ median_seconds() {
     printf '%s\n' "${times[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
+# paired_ratio A... -- B...: A and B run in turn, RUNS times after one
+# warm-up each; prints the median of the per-pair time ratios A/B. Pairing
+# keeps a ratio meaningful while the shared machine's speed drifts.
+paired_ratio() {
+    local a=() b=() side=a arg i s m e ratios=()
+    for arg in "$@"; do
+        if [ "$side" = a ] && [ "$arg" = "--" ]; then side=b; continue; fi
+        if [ "$side" = a ]; then a+=("$arg"); else b+=("$arg"); fi
+    done
+    "${a[@]}" >/dev/null 2>&1
+    "${b[@]}" >/dev/null 2>&1
+    for ((i = 0; i < RUNS; i++)); do
+        s=$EPOCHREALTIME
+        "${a[@]}" >/dev/null 2>&1
+        m=$EPOCHREALTIME
+        "${b[@]}" >/dev/null 2>&1
+        e=$EPOCHREALTIME
+        ratios+=("$(awk -v s="$s" -v m="$m" -v e="$e" 'BEGIN { printf "%.4f", (m - s) / (e - m) }')")
+    done
+    printf '%s\n' "${ratios[@]}" | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", v[int((NR + 1) / 2)] }'
+}
+
 # peak_kib CMD...: the peak resident memory of one run, from /usr/bin/time -v.
 peak_kib() {
     /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
@@ -153,6 +175,17 @@ if [ -n "$WINDOW" ]; then
         W[gap.$n]=$(printf '%s' "$results" | sort -g -k2 | awk '{ g[NR] = $2 } END { print g[int((NR + 1) / 2)] }')
         W[rows.$n]=$(window_run "$DATA/szdd-$n.dat" | awk '/^rows / { print $2 }')
     done
+    # Window search time against the command-line search of the same file,
+    # in turn, pair by pair.
+    ratios=""
+    for ((i = 0; i < RUNS; i++)); do
+        ms=$(window_run "$DATA/szdd-100000.dat" | awk '/^search-ms / { print $2 }')
+        s=$EPOCHREALTIME
+        "$SEARCH" --data "$DATA/szdd-100000.dat" --format tsv >/dev/null 2>&1
+        e=$EPOCHREALTIME
+        ratios+="$(awk -v ms="$ms" -v s="$s" -v e="$e" 'BEGIN { printf "%.4f", ms / 1000 / (e - s) }')"$'\n'
+    done
+    W[ratio]=$(printf '%s' "$ratios" | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", v[int((NR + 1) / 2)] }')
     W[peak.idle]=$(QT_QPA_PLATFORM=offscreen peak_kib "$WINDOW" "$DATA/header-only.dat")
     W[peak.100000]=$(QT_QPA_PLATFORM=offscreen peak_kib "$WINDOW" "$DATA/szdd-100000.dat")
 else
@@ -215,9 +248,15 @@ echo "Targets ($LAST records, SZDD)"
 ours=$(bench_value "expand/ours/$LAST" bytes_per_second)
 mspack=$(bench_value "expand/libmspack/$LAST" bytes_per_second)
 printf '  %-58s %8s  (want >= 5)\n' "expansion: ours / libmspack throughput" "$(div "$ours" "$mspack")"
-printf '  %-58s %8s  (want >= 3)\n' "search speed / Miller filter on the UTF-8 copy" \
+printf '  %-58s %8s  (want >= 3)\n' "search speed / Miller filter on the UTF-8 copy (paired)" \
+    "$(paired_ratio bash -c 'mlr_filter "$1" "$2"' _ "$MLR_DEFAULT" "$DATA/utf8-$LAST.csv" \
+        -- "$SEARCH" --data "$DATA/szdd-$LAST.dat" --format tsv)"
+printf '  %-58s %8s  (want <= 3)\n' "search time / iconv decoding the plain file (paired)" \
+    "$(paired_ratio "$SEARCH" --data "$DATA/szdd-$LAST.dat" --format tsv \
+        -- iconv -f CP932 -t UTF-8 "$DATA/plain-$LAST.dat")"
+printf '  %-58s %8s  (from the medians)\n' "search speed / Miller filter" \
     "$(div "${T[mlr.$LAST]}" "${T[search.$LAST]}")"
-printf '  %-58s %8s  (want <= 3)\n' "search time / iconv decoding the plain file" \
+printf '  %-58s %8s  (from the medians)\n' "search time / iconv" \
     "$(div "${T[search.$LAST]}" "${T[iconv.$LAST]}")"
 printf '  %-58s %8s\n' "narrow search speed / Miller narrow filter" \
     "$(div "${T[mlrnarrow.$LAST]}" "${T[narrow.$LAST]}")"
@@ -230,7 +269,8 @@ if [ -n "${W[ms.100000]:-}" ]; then
         "${W[ms.1750]}" "${W[ms.100000]}" "${W[rows.100000]}"
     printf '  longest time without processing events: %s ms (1750), %s ms (100000)\n' \
         "${W[gap.1750]}" "${W[gap.100000]}"
-    printf '  %-58s %8s  (want <= 2)\n' "window search / kumoroku-search (whole process, ms $cli_ms)" \
+    printf '  %-58s %8s  (want <= 2)\n' "window search / kumoroku-search, paired" "${W[ratio]}"
+    printf '  %-58s %8s\n' "window search / kumoroku-search, medians ($cli_ms ms)" \
         "$(div "${W[ms.100000]}" "$cli_ms")"
     bound=$(awk -v t="$TEXT_BYTES" -v i="${W[peak.idle]}" 'BEGIN { printf "%.0f", 3 * t / 1024 + i }')
     printf '  peak memory: idle %s KiB, 100000 records %s KiB, bound 3 x %s KiB texts + idle = %s KiB\n' \
