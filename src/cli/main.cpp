@@ -12,6 +12,7 @@
 #include "search/SearchRun.h"
 #include "search/SearchTexts.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +50,9 @@ void installStopHandlers()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A reader that goes away (| head) shows up as a failed write, so the
+    // search can stop and delete its working copy before going quietly.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 std::string_view expandFailureReason(std::int32_t result)
@@ -95,7 +99,8 @@ public:
             cli::appendJsonOpen(m_buffer);
     }
 
-    bool keepGoing() override { return g_stopSignal == 0; }
+    // Once standard output is gone, the rest of the search would be lost.
+    bool keepGoing() override { return g_stopSignal == 0 && !m_writeFailed; }
 
     void rowListed(const ResultRow& row, std::int32_t, std::int32_t) override
     {
@@ -132,14 +137,18 @@ public:
         return std::fflush(stdout) == 0 && !m_writeFailed;
     }
 
+    bool readerWentAway() const { return m_brokenPipe; }
+
 private:
     static constexpr std::size_t kFlushSize = 1 << 16;
 
     void flush()
     {
-        if (!m_buffer.empty()
-            && std::fwrite(m_buffer.data(), 1, m_buffer.size(), stdout) != m_buffer.size())
+        if (!m_writeFailed && !m_buffer.empty()
+            && std::fwrite(m_buffer.data(), 1, m_buffer.size(), stdout) != m_buffer.size()) {
             m_writeFailed = true;
+            m_brokenPipe = errno == EPIPE;
+        }
         m_buffer.clear();
     }
 
@@ -148,6 +157,7 @@ private:
     cli::TableBuilder m_table;
     std::size_t m_rows = 0;
     bool m_writeFailed = false;
+    bool m_brokenPipe = false;
 };
 
 int runSearch(const cli::CommandLine& line)
@@ -161,6 +171,9 @@ int runSearch(const cli::CommandLine& line)
 
     const SearchCriteria criteria = ReadSearchCriteria(line.controls);
     installStopHandlers();
+    // The rows are buffered here already; unbuffered stdio reports a failed
+    // write at the call that made it.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     RemoveStaleWorkingCopy(workFile);
 
     const std::int32_t expanded = ExpandDataFile(dataFile, workFile);
@@ -180,6 +193,11 @@ int runSearch(const cli::CommandLine& line)
     DeleteWorkingCopy(workFile);
 
     const bool written = printer.finish();
+    if (printer.readerWentAway()) {
+        // The status as a shell expects it of a program whose reader left.
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
     writeError(text::toUtf8(finalStatusText(ispCount)) + "\n");
     if (g_stopSignal != 0)
         std::raise(g_stopSignal);

@@ -4,6 +4,7 @@
 #include "search/SearchTexts.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -213,6 +214,27 @@ TEST(CliSearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
             outcome.err, message + "kumoroku-search: " + c.data.string() + ": " + c.reason + "\n");
         EXPECT_FALSE(leftFiles()) << c.reason;
     }
+}
+
+// A reader that leaves early (| head) ends the search; the working copy is
+// still deleted, and the status is that of a broken pipe.
+TEST(CliSearchProgramDataFile, StopsAndCleansUpWhenTheReaderLeaves)
+{
+    const fs::path big = scratchFolder() / "big.dat";
+    {
+        const std::string records = readFile(kFixtures / "small.dat") + "\r\n";
+        std::ofstream out(big, std::ios::binary);
+        for (int i = 0; i < 20000; ++i)
+            out << records;
+    }
+    fs::create_directories(tempFolder());
+    const std::string command
+        = "env -u XDG_RUNTIME_DIR TMPDIR=" + shellQuoted(tempFolder().string()) + " bash -c "
+        + shellQuoted(shellQuoted(kProgram.string()) + " --data " + shellQuoted(big.string())
+            + " 2>/dev/null | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}");
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 128 + SIGPIPE);
+    EXPECT_FALSE(leftFiles());
 }
 
 TEST(CliSearchProgramUsage, ExitsWithTwoAndTheUsageOnUnknownOptions)
