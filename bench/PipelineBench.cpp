@@ -122,8 +122,8 @@ CriteriaControls narrowControls()
 }
 
 // The whole search in one process: expand, read and decode, filter, format.
-void search(
-    benchmark::State& state, const fs::path& data, std::int64_t records, CriteriaControls controls)
+void search(benchmark::State& state, const fs::path& data, std::int64_t records,
+    const CriteriaControls& controls)
 {
     const fs::path workCopy = g_scratch / "kensaku.tmp";
     const SearchCriteria criteria = ReadSearchCriteria(controls);

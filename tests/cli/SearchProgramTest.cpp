@@ -26,7 +26,7 @@ fs::path scratchFolder()
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(test->test_suite_name()) + "." + test->name();
     std::replace(name.begin(), name.end(), '/', '_');
-    const fs::path folder = fs::path(KUMOROKU_TEST_TMP) / name;
+    fs::path folder = fs::path(KUMOROKU_TEST_TMP) / name;
     fs::create_directories(folder);
     return folder;
 }
