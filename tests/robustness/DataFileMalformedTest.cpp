@@ -77,7 +77,7 @@ std::vector<Row> rows()
     for (int b = 0; b < 256; ++b)
         if (b != '\n' && b != '\r')
             binary.push_back(static_cast<char>(b));
-    std::u16string longRemarks(512 * 1024, u'ア');
+    std::u16string longRemarks(std::size_t { 512 } * 1024, u'ア');
     return {
         { "unterminatedQuoteAtTheEndOfTheFile", "\"open,http://x.example/,5", true,
             { u"open,http://x.example/,5" },
