@@ -11,6 +11,7 @@
 #include "ui/main/HelpAndAbout.h"
 #include "ui/main/ResultListModel.h"
 #include "ui/main/ResultListView.h"
+#include "ui/main/StatusText.h"
 #include "ui/main/UiLook.h"
 #include "ui/progress/Form3.h"
 
@@ -186,10 +187,8 @@ void Form1::createControls()
 
     m_statusBar1 = new QStatusBar(this);
     m_statusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    m_statusLabel = new QLabel(qs(u"0社のプロバイダーが見つかりました"), m_statusBar1);
+    m_statusLabel = new StatusText(qs(u"0社のプロバイダーが見つかりました"), m_statusBar1);
     m_statusLabel->setObjectName(QStringLiteral("StatusBar1Text"));
-    // The text may be cut off; it must never hold the window wider.
-    m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_statusBar1->addWidget(m_statusLabel, 1);
     m_statusBar1->setFixedHeight(twips(255));
     setStatusBar(m_statusBar1);
@@ -697,7 +696,9 @@ void Form1::ListView1_MouseDown(Qt::MouseButton button)
 
 void Form1::addResultRow(const ResultRow& row)
 {
-    m_model->appendRow(row);
+    // The list is hidden while a search fills it: its rows are announced in
+    // one batch before each event point and before it is shown.
+    m_model->queueRow(row);
 }
 
 // ---- search run --------------------------------------------------------------
@@ -726,6 +727,7 @@ void Form1::reportProgress()
                 + QLatin1Char('%'));
         });
     }
+    m_model->flushQueuedRows();
     QCoreApplication::processEvents();
 }
 
@@ -790,6 +792,7 @@ void Form1::Command1_Click()
 
 void Form1::finishSearch()
 {
+    m_model->flushQueuedRows();
     if (m_currentRun != nullptr)
         guarded([this] { m_currentRun->close(); });
     if (m_form3)

@@ -33,6 +33,7 @@ namespace kumoroku {
 class ResultListModel;
 class ResultListView;
 class SearchRun;
+class StatusText;
 class clsSystemFolder;
 struct SearchStatus;
 
@@ -188,7 +189,7 @@ private:
     ResultListView* m_listView1 = nullptr;
     ResultListModel* m_model = nullptr;
     QStatusBar* m_statusBar1 = nullptr;
-    QLabel* m_statusLabel = nullptr;
+    StatusText* m_statusLabel = nullptr;
     QMenu* m_mnuHelp = nullptr;
     QAction* m_mnuHelpHelp = nullptr;
     QAction* m_mnuHelpVer = nullptr;

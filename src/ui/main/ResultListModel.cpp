@@ -3,6 +3,10 @@
 #include "platform/QtText.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string_view>
 
 namespace kumoroku {
 
@@ -27,6 +31,25 @@ constexpr std::array<int, ResultRow::ColumnCount> kWidthTwips {
     0,
 };
 
+// A packed row: the end of each text as two code units (low, high), then
+// the texts.
+constexpr std::size_t kHeaderUnits = 2 * ResultRow::ColumnCount;
+// Rows are packed into chunks of this many code units, 64 KiB.
+constexpr std::size_t kChunkUnits = 32 * 1024;
+
+std::uint32_t packedEnd(const char16_t* row, int column)
+{
+    const auto k = static_cast<std::size_t>(column);
+    return static_cast<std::uint32_t>(row[2 * k])
+        | (static_cast<std::uint32_t>(row[2 * k + 1]) << 16);
+}
+
+std::u16string_view packedText(const char16_t* row, int column)
+{
+    const std::uint32_t begin = column == 0 ? 0 : packedEnd(row, column - 1);
+    return { row + kHeaderUnits + begin, packedEnd(row, column) - begin };
+}
+
 } // namespace
 
 ResultListModel::ResultListModel(QObject* parent)
@@ -34,9 +57,11 @@ ResultListModel::ResultListModel(QObject* parent)
 {
 }
 
+ResultListModel::~ResultListModel() = default;
+
 int ResultListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : m_announced;
 }
 
 int ResultListModel::columnCount(const QModelIndex& parent) const
@@ -77,7 +102,7 @@ void ResultListModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= ResultRow::ColumnCount)
         return;
-    const auto key = static_cast<std::size_t>(column);
+    flushQueuedRows();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     // Remember where each row came from so that selections follow their rows.
@@ -85,15 +110,15 @@ void ResultListModel::sort(int column, Qt::SortOrder order)
     for (std::size_t i = 0; i < origin.size(); ++i)
         origin[i] = static_cast<int>(i);
     std::stable_sort(origin.begin(), origin.end(), [&](int a, int b) {
-        const QString& left = m_rows[static_cast<std::size_t>(a)][key];
-        const QString& right = m_rows[static_cast<std::size_t>(b)][key];
+        const std::u16string_view left = packedText(m_rows[static_cast<std::size_t>(a)], column);
+        const std::u16string_view right = packedText(m_rows[static_cast<std::size_t>(b)], column);
         return order == Qt::AscendingOrder ? left < right : right < left;
     });
-    std::vector<Row> sorted;
+    std::vector<const char16_t*> sorted;
     sorted.reserve(m_rows.size());
     std::vector<int> newPosition(m_rows.size());
     for (std::size_t i = 0; i < origin.size(); ++i) {
-        sorted.push_back(std::move(m_rows[static_cast<std::size_t>(origin[i])]));
+        sorted.push_back(m_rows[static_cast<std::size_t>(origin[i])]);
         newPosition[static_cast<std::size_t>(origin[i])] = static_cast<int>(i);
     }
     m_rows = std::move(sorted);
@@ -106,29 +131,99 @@ void ResultListModel::sort(int column, Qt::SortOrder order)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+char16_t* ResultListModel::allocate(std::size_t units)
+{
+    if (units > m_chunkFree) {
+        const std::size_t size = std::max(kChunkUnits, units);
+        m_chunks.push_back(std::make_unique_for_overwrite<char16_t[]>(size));
+        m_chunkNext = m_chunks.back().get();
+        m_chunkFree = size;
+    }
+    char16_t* const block = m_chunkNext;
+    m_chunkNext += units;
+    m_chunkFree -= units;
+    return block;
+}
+
+void ResultListModel::store(const ResultRow& row)
+{
+    std::size_t length = 0;
+    for (const std::u16string& text : row.columns)
+        length += text.size();
+    if (length > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("ResultListModel: row too long");
+    char16_t* const block = allocate(kHeaderUnits + length);
+    char16_t* out = block + kHeaderUnits;
+    std::uint32_t end = 0;
+    for (std::size_t k = 0; k < row.columns.size(); ++k) {
+        const std::u16string& text = row.columns[k];
+        out = std::copy(text.begin(), text.end(), out);
+        end += static_cast<std::uint32_t>(text.size());
+        block[2 * k] = static_cast<char16_t>(end & 0xFFFFu);
+        block[2 * k + 1] = static_cast<char16_t>(end >> 16);
+    }
+    m_rows.push_back(block);
+}
+
 void ResultListModel::appendRow(const ResultRow& row)
 {
+    flushQueuedRows();
     const int position = rowCount();
     beginInsertRows({}, position, position);
-    Row texts;
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        texts[i] = toQString(row.columns[i]);
-    m_rows.push_back(std::move(texts));
+    store(row);
+    m_announced = static_cast<int>(m_rows.size());
+    endInsertRows();
+}
+
+void ResultListModel::queueRow(const ResultRow& row)
+{
+    store(row);
+}
+
+void ResultListModel::flushQueuedRows()
+{
+    const int total = static_cast<int>(m_rows.size());
+    if (total == m_announced)
+        return;
+    beginInsertRows({}, m_announced, total - 1);
+    m_announced = total;
     endInsertRows();
 }
 
 void ResultListModel::clear()
 {
     beginResetModel();
+    // A search of many rows is followed by one of few: give the memory back.
     m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_chunks.clear();
+    m_chunks.shrink_to_fit();
+    m_chunkFree = 0;
+    m_chunkNext = nullptr;
+    m_announced = 0;
     endResetModel();
+}
+
+ResultListModel::Row ResultListModel::row(int index) const
+{
+    if (index < 0 || index >= rowCount())
+        throw std::out_of_range("ResultListModel: no such row");
+    Row texts;
+    for (int k = 0; k < ResultRow::ColumnCount; ++k)
+        texts[static_cast<std::size_t>(k)] = text(index, k);
+    return texts;
 }
 
 QString ResultListModel::text(int row, int column) const
 {
+    return textView(row, column).toString();
+}
+
+QStringView ResultListModel::textView(int row, int column) const
+{
     if (row < 0 || row >= rowCount() || column < 0 || column >= ResultRow::ColumnCount)
         return {};
-    return m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    return QStringView(packedText(m_rows[static_cast<std::size_t>(row)], column));
 }
 
 Qt::Alignment ResultListModel::columnAlignment(int column)

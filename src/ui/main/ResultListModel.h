@@ -4,13 +4,20 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QStringView>
 #include <array>
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace kumoroku {
 
 // The rows of the result list, sixteen texts each. Rows are appended in the
 // order a search lists them and sorted only when asked to, once.
+//
+// A search lists up to hundreds of thousands of rows, so each row is kept as
+// one packed block of its texts (no string object per text), and a search
+// may queue rows and announce them to the views in batches.
 class ResultListModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -20,6 +27,7 @@ public:
     using Row = std::array<QString, ResultRow::ColumnCount>;
 
     explicit ResultListModel(QObject* parent = nullptr);
+    ~ResultListModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -30,18 +38,36 @@ public:
     // that a blank sorts before a digit and padded amounts sort by value.
     void sort(int column, Qt::SortOrder order) override;
 
+    // Appends and announces the row at once.
     void appendRow(const ResultRow& row);
+    // Stores the row but announces it only with the next flushQueuedRows()
+    // (or any other change): until then views and rowCount() do not see it.
+    void queueRow(const ResultRow& row);
+    // Announces all queued rows with one insertion.
+    void flushQueuedRows();
+    int queuedRowCount() const { return static_cast<int>(m_rows.size()) - m_announced; }
     void clear();
 
-    const Row& row(int index) const { return m_rows.at(static_cast<std::size_t>(index)); }
+    Row row(int index) const;
     QString text(int row, int column) const;
+    // The same text without a copy; valid until the model changes.
+    QStringView textView(int row, int column) const;
 
     static Qt::Alignment columnAlignment(int column);
     // Column widths in twips.
     static int columnWidthTwips(int column);
 
 private:
-    std::vector<Row> m_rows;
+    void store(const ResultRow& row);
+    char16_t* allocate(std::size_t units);
+
+    // Each row points into a chunk: the end offsets of its sixteen texts,
+    // two code units each, then the texts one after the other.
+    std::vector<const char16_t*> m_rows;
+    std::vector<std::unique_ptr<char16_t[]>> m_chunks;
+    std::size_t m_chunkFree = 0;
+    char16_t* m_chunkNext = nullptr;
+    int m_announced = 0;
 };
 
 } // namespace kumoroku

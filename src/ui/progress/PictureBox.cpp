@@ -38,6 +38,12 @@ QFont glyphFont(const QFont& font)
     return glyphs;
 }
 
+std::uint64_t nextRevision()
+{
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 } // namespace
 
 PictureBox::PictureBox(QWidget* parent)
@@ -48,9 +54,15 @@ PictureBox::PictureBox(QWidget* parent)
     setLineWidth(2);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
+    changed();
 }
 
 PictureBox::~PictureBox() = default;
+
+void PictureBox::changed()
+{
+    m_revision = nextRevision();
+}
 
 QColor PictureBox::toQColor(std::uint32_t bgr)
 {
@@ -82,6 +94,7 @@ void PictureBox::ensureImage()
         painter.drawImage(0, 0, m_image);
     }
     m_image = std::move(grown);
+    changed();
 }
 
 void PictureBox::clear()
@@ -90,12 +103,14 @@ void PictureBox::clear()
     m_image.fill(backgroundColor());
     m_currentX = 0.0;
     m_currentY = 0.0;
+    changed();
     update();
 }
 
 void PictureBox::setAutoRedraw(bool on)
 {
     m_autoRedraw = on;
+    changed();
     update();
 }
 
@@ -103,12 +118,14 @@ void PictureBox::setScaleWidth(double width)
 {
     checkScale(width);
     m_scaleWidth = width;
+    changed();
 }
 
 void PictureBox::setScaleHeight(double height)
 {
     checkScale(height);
     m_scaleHeight = height;
+    changed();
 }
 
 double PictureBox::scaleWidth() const
@@ -162,6 +179,7 @@ void PictureBox::print(const QString& text)
         std::clamp(toPixelY(m_currentY), -kPixelLimit, kPixelLimit)
             + QFontMetrics(glyphs).ascent());
     painter.drawText(baseline, text);
+    changed();
     update();
 }
 
@@ -189,25 +207,53 @@ void PictureBox::fillBox(double x1, double y1, double x2, double y2, std::uint32
             ? QPainter::RasterOp_NotSourceXorDestination
             : QPainter::CompositionMode_Source);
     painter.fillRect(box, toQColor(color));
+    changed();
     update();
 }
 
 void PictureBox::refresh()
 {
+    // A search refreshes thousands of times with nothing new to show.
+    if (m_shownRevision == m_revision && isVisible()) {
+        return;
+    }
     repaint();
 }
 
 void PictureBox::paintEvent(QPaintEvent* event)
 {
-    Q_UNUSED(event);
     QPainter painter(this);
     const QRect inner = contentsRect();
     if (m_autoRedraw && !m_image.isNull()) {
         painter.drawImage(inner.topLeft(), m_image);
+        if ((QRegion(inner) - event->region()).isEmpty()) {
+            m_shownRevision = m_revision;
+        }
     } else {
         painter.fillRect(inner, backgroundColor());
+        m_shownRevision = 0;
     }
     drawFrame(&painter);
+}
+
+void PictureBox::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    m_shownRevision = 0;
+}
+
+void PictureBox::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        changed();
+        break;
+    default:
+        break;
+    }
 }
 
 void PictureBox::resizeEvent(QResizeEvent* event)

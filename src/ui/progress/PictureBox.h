@@ -68,8 +68,14 @@ public:
     // current raster operation. The far edges are not filled.
     void fillBox(double x1, double y1, double x2, double y2, std::uint32_t color);
 
-    // Puts the persistent image on the screen before returning.
+    // Puts the persistent image on the screen before returning; does nothing
+    // when the screen shows it already.
     void refresh();
+
+    // Changes whenever the image or what it is drawn from may have changed:
+    // a drawing, the scale, the size, the font, the colours. Never repeats,
+    // not even across areas, so equal revisions mean the same picture.
+    std::uint64_t revision() const { return m_revision; }
 
     // The off-screen image of the inner area (what the screen shows with the
     // persistent image on).
@@ -80,8 +86,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void changed();
     QSize innerSize() const;
     void ensureImage();
     QColor backgroundColor() const;
@@ -96,6 +105,10 @@ private:
     double m_currentY = 0.0;
     std::uint32_t m_foreColor = 0x000000;
     int m_drawMode = kRopCopyPen;
+    std::uint64_t m_revision = 0;
+    // The revision last painted onto the whole area; 0 while the screen may
+    // show something else.
+    std::uint64_t m_shownRevision = 0;
 };
 
 } // namespace kumoroku

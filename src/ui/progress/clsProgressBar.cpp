@@ -40,6 +40,18 @@ void clsProgressBar::setValue(std::int32_t lngNewValue)
     m_value = lngNewValue;
 
     PictureBox& area = target();
+    const QString text = m_valueShow ? QString::number(m_value) + m_unit : m_unit;
+    if (isDrawn(area, text)) {
+        // Leave the area as a drawing would, its pixels being the same.
+        area.setDrawMode(PictureBox::kRopNotXorPen);
+        area.setForeColor(m_barColor);
+        area.setCurrentX(m_drawn->textX);
+        area.setCurrentY(m_drawn->textY);
+        area.refresh();
+        return;
+    }
+    m_drawn.reset();
+
     // Round half to even, as the platform's integer conversion does.
     const double w = std::nearbyint(area.scaleWidth());
     const double h = std::nearbyint(area.scaleHeight());
@@ -50,7 +62,6 @@ void clsProgressBar::setValue(std::int32_t lngNewValue)
 
     area.setDrawMode(PictureBox::kRopNotXorPen);
     area.setForeColor(m_barColor);
-    const QString text = m_valueShow ? QString::number(m_value) + m_unit : m_unit;
     area.setCurrentX(m_max / 2.0 - area.textWidth(text) / 2.0);
     area.setCurrentY((h - area.textHeight(text)) / 2.0);
     area.print(text);
@@ -69,7 +80,17 @@ void clsProgressBar::setValue(std::int32_t lngNewValue)
     default:
         break;
     }
+    m_drawn = Drawn { &area, area.revision(), area.contentsRect().size(), m_value, m_max, m_style,
+        m_barColor, m_backColor, text, area.currentX(), area.currentY() };
     area.refresh();
+}
+
+bool clsProgressBar::isDrawn(const PictureBox& area, const QString& text) const
+{
+    return m_drawn && m_drawn->area == &area && m_drawn->revision == area.revision()
+        && m_drawn->size == area.contentsRect().size() && m_drawn->value == m_value
+        && m_drawn->max == m_max && m_drawn->style == m_style && m_drawn->barColor == m_barColor
+        && m_drawn->backColor == m_backColor && m_drawn->text == text;
 }
 
 void clsProgressBar::setBarColor(std::uint32_t lngNewBarColor)

@@ -3,8 +3,10 @@
 #include "ui/progress/PictureBox.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 namespace kumoroku {
@@ -53,7 +55,27 @@ private:
     // once the area's window has destroyed it.
     PictureBox& target() const;
 
+    // What the last drawing drew from, and the area's revision right after
+    // it. A drawing from the same inputs onto an area that has not changed
+    // since would give the same pixels, so it is left out.
+    struct Drawn
+    {
+        const PictureBox* area = nullptr;
+        std::uint64_t revision = 0;
+        QSize size;
+        std::int32_t value = 0;
+        std::int32_t max = 0;
+        std::int32_t style = 0;
+        std::uint32_t barColor = 0;
+        std::uint32_t backColor = 0;
+        QString text;
+        double textX = 0.0;
+        double textY = 0.0;
+    };
+    bool isDrawn(const PictureBox& area, const QString& text) const;
+
     QPointer<PictureBox> m_target;
+    std::optional<Drawn> m_drawn;
     std::int32_t m_value = 0;
     std::uint32_t m_barColor = 0x800000;
     std::uint32_t m_backColor = 0xFFFFFF;
