@@ -1,14 +1,20 @@
 #pragma once
 
+#include <QColor>
+#include <QHash>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
 namespace kumoroku {
 
-// The status bar's one line of text. A search rewrites it after every row,
-// so a new text only schedules a repaint of this widget: unlike a label it
-// never asks the status bar to lay itself out again, and it paints its whole
-// area itself, so nothing behind it is repainted.
+// The status bar's one line of text. A search rewrites it after every row
+// and the window paints it at every event point, thousands of times, so:
+// - a new text only schedules a repaint of this widget: unlike a label it
+//   never asks the status bar to lay itself out again;
+// - it paints its whole area itself, so nothing behind it is repainted;
+// - the text is drawn from pieces rendered once and kept: each digit, and
+//   each run of other characters. The texts differ only in their numbers.
 class StatusText final : public QWidget
 {
     Q_OBJECT
@@ -29,8 +35,21 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    struct Piece
+    {
+        QPixmap pixmap;
+        int advance = 0;
+    };
+    const Piece& piece(const QString& text);
+
     QString m_text;
     QSize m_hint;
+    QHash<QString, Piece> m_pieces;
+    // What the kept pieces were rendered for.
+    int m_piecesHeight = -1;
+    qreal m_piecesRatio = 0.0;
+    QColor m_piecesInk;
+    QColor m_piecesGround;
 };
 
 } // namespace kumoroku
