@@ -2,6 +2,8 @@
 
 #include "platform/text/JapaneseText.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -19,40 +21,69 @@ bool isBlankLine(std::string_view line)
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-// Appends the value that starts at pos to out and moves pos past it and its
-// comma. True when a comma followed, that is, when another value comes.
-bool takeValue(std::u16string_view line, std::size_t& pos, std::u16string& out)
+constexpr std::size_t kValueCount = IspRecord::FieldCount;
+
+// A value that starts with a quote, p at that quote: collected in held without
+// its quotes, up to the comma that ends it or the end of the line, where p is
+// left.
+std::u16string_view takeQuoted(const char16_t*& p, const char16_t* end, std::u16string& held)
 {
-    if (pos < line.size() && line[pos] == u'"') {
-        ++pos;
-        for (;;) {
-            const std::size_t quote = line.find(u'"', pos);
-            if (quote == std::u16string_view::npos) {
-                // An open quote ends with its line, so records stay one a line.
-                out.append(line.substr(pos));
-                pos = line.size();
-                return false;
-            }
-            out.append(line.substr(pos, quote - pos));
-            pos = quote + 1;
-            if (pos < line.size() && line[pos] == u'"') {
-                out.push_back(u'"');
-                ++pos;
-                continue;
-            }
-            break;
+    held.clear();
+    ++p;
+    for (;;) {
+        const char16_t* quote = std::find(p, end, u'"');
+        held.append(p, quote);
+        if (quote == end) {
+            // An open quote ends with its line, so records stay one a line.
+            p = end;
+            return held;
         }
+        p = quote + 1;
+        if (p != end && *p == u'"') {
+            held.push_back(u'"');
+            ++p;
+            continue;
+        }
+        break;
     }
-    std::size_t comma = pos;
-    while (comma < line.size() && line[comma] != u',')
-        ++comma;
-    out.append(line.substr(pos, comma - pos));
-    if (comma == line.size()) {
-        pos = comma;
-        return false;
+    const char16_t* start = p;
+    while (p != end && *p != u',')
+        ++p;
+    held.append(start, p);
+    return held;
+}
+
+// Splits a decoded line into its first values in one pass; returns how many
+// it holds. Unquoted values, nearly all of them, are views into the line;
+// quoted ones are collected in held.
+std::size_t splitValues(std::u16string_view line,
+    std::array<std::u16string_view, kValueCount>& values,
+    std::array<std::u16string, kValueCount>& held)
+{
+    const char16_t* p = line.data();
+    const char16_t* const end = p + line.size();
+    std::size_t n = 0;
+    for (;;) {
+        if (p != end && *p == u'"') {
+            values[n] = takeQuoted(p, end, held[n]);
+        } else {
+            const char16_t* start = p;
+            while (p != end && *p != u',')
+                ++p;
+            values[n] = std::u16string_view(start, static_cast<std::size_t>(p - start));
+        }
+        ++n;
+        if (p == end || n == kValueCount)
+            return n;
+        ++p; // the comma
     }
-    pos = comma + 1;
-    return true;
+}
+
+// Replacing the contents keeps the record's capacity from record to record.
+void setText(std::u16string& field, std::u16string_view value)
+{
+    field.clear();
+    field.append(value);
 }
 
 std::int32_t toInt(std::u16string_view text)
@@ -106,7 +137,8 @@ struct IspRecordReader::State
     bool hasLine = false;
     std::string_view line; // the next record's bytes, inside buffer
     std::u16string decoded;
-    std::u16string scratch;
+    std::array<std::u16string_view, kValueCount> values;
+    std::array<std::u16string, kValueCount> held;
 
     ~State()
     {
@@ -167,40 +199,31 @@ struct IspRecordReader::State
     {
         text::decodeCp932(line, decoded);
         hasLine = false;
-        const std::u16string_view text(decoded);
-        std::size_t pos = 0;
-        bool more = true;
-        const auto textField = [&](std::u16string& field) {
-            field.clear();
-            if (more)
-                more = takeValue(text, pos, field);
-        };
-        const auto valueText = [&]() -> std::u16string_view {
-            scratch.clear();
-            if (more)
-                more = takeValue(text, pos, scratch);
-            return scratch;
-        };
-        textField(r.Name);
-        textField(r.Url);
-        r.JoinFee = toInt(valueText());
-        r.PlanType = toInt(valueText());
-        r.Fee = toInt(valueText());
-        r.PeriodMonths = toInt(valueText());
-        textField(r.MeterYen);
-        textField(r.MeterMinutes);
-        r.BaseHours = toFloat(valueText());
-        textField(r.AnalogSpeed);
-        textField(r.IsdnSpeeds);
-        r.HomepageMB = toInt(valueText());
-        r.CgiFlag = toInt(valueText());
-        textField(r.PiafsField);
-        textField(r.Reserved15);
-        textField(r.CardPay);
-        textField(r.BankPay);
-        textField(r.AccessPoints);
-        r.FixedOptionFee = toInt(valueText());
-        textField(r.Remarks);
+        // Missing values are empty: text fields empty, numbers 0.
+        const std::size_t count = splitValues(decoded, values, held);
+        for (std::size_t i = count; i < kValueCount; ++i)
+            values[i] = {};
+        const auto& v = values;
+        setText(r.Name, v[0]);
+        setText(r.Url, v[1]);
+        r.JoinFee = toInt(v[2]);
+        r.PlanType = toInt(v[3]);
+        r.Fee = toInt(v[4]);
+        r.PeriodMonths = toInt(v[5]);
+        setText(r.MeterYen, v[6]);
+        setText(r.MeterMinutes, v[7]);
+        r.BaseHours = toFloat(v[8]);
+        setText(r.AnalogSpeed, v[9]);
+        setText(r.IsdnSpeeds, v[10]);
+        r.HomepageMB = toInt(v[11]);
+        r.CgiFlag = toInt(v[12]);
+        setText(r.PiafsField, v[13]);
+        setText(r.Reserved15, v[14]);
+        setText(r.CardPay, v[15]);
+        setText(r.BankPay, v[16]);
+        setText(r.AccessPoints, v[17]);
+        r.FixedOptionFee = toInt(v[18]);
+        setText(r.Remarks, v[19]);
     }
 };
 
