@@ -163,8 +163,12 @@ bool RecordFilter::apply(IspRecord& record)
     }
 
     // ASCII has no full-width forms: such a name is already half-width.
-    if (!isAscii(record.Name))
-        record.Name = text::toHalfWidth(record.Name);
+    // The form is built in a buffer kept from record to record and swapped
+    // in, so neither text allocates once they have grown.
+    if (!isAscii(record.Name)) {
+        text::toHalfWidth(record.Name, m_halfWidthName);
+        record.Name.swap(m_halfWidthName);
+    }
 
     // Later plans of a listed ISP that differ only in their access points
     // would list the ISP twice.

@@ -41,6 +41,7 @@ private:
     std::u16string m_prevName;
     std::u16string m_prevAccessPoints;
     std::int32_t m_monthlyAmount = 0;
+    std::u16string m_halfWidthName;
 };
 
 } // namespace kumoroku

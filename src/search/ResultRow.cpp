@@ -9,11 +9,12 @@ namespace kumoroku {
 
 namespace {
 
-// Appends the characters of an ASCII number text.
-void appendAscii(std::u16string& out, std::string_view digits)
+// Replaces the contents; cheaper than assign(), which allows for overlap, and
+// the row's texts keep their capacity from row to row.
+void setText(std::u16string& out, std::u16string_view text)
 {
-    for (const char c : digits)
-        out += static_cast<char16_t>(c);
+    out.clear();
+    out.append(text);
 }
 
 // Decimal text of an integer into a small buffer (no allocation).
@@ -26,23 +27,37 @@ std::string_view integerText(std::int64_t value, std::array<char, 32>& buffer)
 // Shortest text that reads back as the same single-precision value.
 std::string_view floatText(float value, std::array<char, 32>& buffer)
 {
+    // Whole hours below 10000 come out as their digits (the shortest form
+    // turns exponential only from there), and the integer conversion is
+    // far cheaper.
+    if (value >= 0.0F && value < 10000.0F) {
+        const auto whole = static_cast<std::int32_t>(value);
+        if (static_cast<float>(whole) == value)
+            return integerText(whole, buffer);
+    }
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     return { buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()) };
 }
 
 // Right-aligned to width, then the unit; a text too long for the width
-// is shown bare, without the unit.
+// is shown bare, without the unit. Built in place and set with one copy.
 void setAligned(
     std::u16string& out, std::string_view number, std::size_t width, std::u16string_view unit)
 {
-    out.clear();
-    if (number.size() > width) {
-        appendAscii(out, number);
-        return;
-    }
-    out.append(width - number.size(), u' ');
-    appendAscii(out, number);
-    out += unit;
+    // Widths here are a few characters and a number at most 20 digits.
+    std::array<char16_t, 64> text;
+    const bool bare = number.size() > width;
+    const std::size_t pad = bare ? 0 : width - number.size();
+    // Plain loops: the pieces are too short for a library copy to pay.
+    char16_t* p = text.data();
+    for (std::size_t i = 0; i < pad; ++i)
+        *p++ = u' ';
+    for (const char c : number)
+        *p++ = static_cast<char16_t>(c);
+    if (!bare)
+        for (const char16_t c : unit)
+            *p++ = c;
+    setText(out, std::u16string_view(text.data(), static_cast<std::size_t>(p - text.data())));
 }
 
 void setAmount(std::u16string& out, std::int64_t yen, std::size_t width)
@@ -72,15 +87,15 @@ void setPeriod(std::u16string& out, std::int32_t months)
     case 0:
         return;
     case 1:
-        out = u"月";
+        setText(out, u"月");
         return;
     case 12:
-        out = u"年";
+        setText(out, u"年");
         return;
     default: {
         std::array<char, 32> buffer {};
-        appendAscii(out, integerText(months, buffer));
-        out += u"ヶ月";
+        const std::string_view digits = integerText(months, buffer);
+        setAligned(out, digits, digits.size(), u"ヶ月");
     }
     }
 }
@@ -89,7 +104,7 @@ void setMeter(std::u16string& out, const IspRecord& listed)
 {
     out.clear();
     if (listed.MeterYen.empty()) {
-        out = u"-";
+        setText(out, u"-");
         return;
     }
     out += listed.MeterYen;
@@ -100,18 +115,18 @@ void setMeter(std::u16string& out, const IspRecord& listed)
     out += u"分";
     // 300 yen per minute on a metered plan is really a charge per call.
     if (listed.PlanType == 3 && out == u"300円/分")
-        out = u"300円/回";
+        setText(out, u"300円/回");
 }
 
 void setPayment(std::u16string& out, const IspRecord& listed)
 {
     out.clear();
     if (listed.CardPay == u"1")
-        out = u"カード";
+        setText(out, u"カード");
     else if (listed.CardPay == u"2")
-        out = u"他";
+        setText(out, u"他");
     else if (listed.CardPay == u"3")
-        out = u"カード/他";
+        setText(out, u"カード/他");
 
     const bool noCard = out.empty();
     if (listed.BankPay == u"1")
@@ -122,7 +137,7 @@ void setPayment(std::u16string& out, const IspRecord& listed)
         out += noCard ? u"振込/引落し" : u"/振込/引落し";
 
     if (out.empty())
-        out = u"調査中";
+        setText(out, u"調査中");
 }
 
 struct IsdnNeedles
@@ -146,59 +161,59 @@ void formatResultRow(const IspRecord& listed, std::int32_t monthlyAmount, Result
     auto& col = row.columns;
     const bool hasFee = listed.PlanType != 0 && listed.PlanType != 3;
 
-    col[0] = listed.Name;
+    setText(col[0], listed.Name);
     setAmount(col[1], listed.JoinFee, 7);
-    col[2] = planTypeText(listed.PlanType);
+    setText(col[2], planTypeText(listed.PlanType));
     if (hasFee) {
         setAmount(col[3], monthlyAmount, 5);
         setAmount(col[4], listed.Fee, 6);
         setPeriod(col[5], listed.PeriodMonths);
     } else {
-        col[3] = u"-";
-        col[4] = u"-";
-        col[5] = u"-";
+        setText(col[3], u"-");
+        setText(col[4], u"-");
+        setText(col[5], u"-");
     }
 
     if (listed.PlanType == 2) {
         std::array<char, 32> buffer {};
         setAligned(col[6], floatText(listed.BaseHours, buffer), 4, u"時間");
     } else {
-        col[6] = u"-";
+        setText(col[6], u"-");
     }
 
     setMeter(col[7], listed);
-    col[8] = listed.AnalogSpeed;
+    setText(col[8], listed.AnalogSpeed);
 
     const auto& isdn = isdnNeedles();
     if (isdn.isdn576.foundIn(listed.IsdnSpeeds))
-        col[9] = u"57.6";
+        setText(col[9], u"57.6");
     else if (isdn.isdn384.foundIn(listed.IsdnSpeeds))
-        col[9] = u"38.4";
+        setText(col[9], u"38.4");
     else
         col[9].clear();
     if (isdn.isdn128.foundIn(listed.IsdnSpeeds))
-        col[10] = u"128";
+        setText(col[10], u"128");
     else if (isdn.isdn64.foundIn(listed.IsdnSpeeds))
-        col[10] = u" 64";
+        setText(col[10], u" 64");
     else
         col[10].clear();
 
     if (listed.HomepageMB == 0) {
         col[11].clear();
     } else if (listed.HomepageMB == 999) {
-        col[11] = u"無制限";
+        setText(col[11], u"無制限");
     } else {
         std::array<char, 32> buffer {};
         setAligned(col[11], integerText(listed.HomepageMB, buffer), 4, u"MB");
     }
 
     if (listed.CgiFlag == 1)
-        col[12] = u"可";
+        setText(col[12], u"可");
     else
         col[12].clear();
     setPayment(col[13], listed);
-    col[14] = listed.Remarks;
-    col[15] = listed.Url;
+    setText(col[14], listed.Remarks);
+    setText(col[15], listed.Url);
 }
 
 ResultRow formatResultRow(const IspRecord& listed, std::int32_t monthlyAmount)

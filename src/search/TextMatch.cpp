@@ -31,15 +31,35 @@ bool TextNeedle::foundIn(std::u16string_view text) const
 {
     if (m_key.empty())
         return true;
-    if (!isAscii(text))
-        return text::containsText(text, m_part);
-    // The key of an ASCII text is that text in lower case: a key holding any
-    // other character cannot occur in it.
-    if (!m_keyIsAscii)
+    // The key of an ASCII text is that text in lower case, and an ASCII run of
+    // any text stays as it is, lower-cased, in that text's key. So while the
+    // text is ASCII the key is looked for in place, in one pass, and a match
+    // found there is a match; only a text with other characters and no match
+    // before them goes through the text services.
+    if (m_keyIsAscii) {
+        const std::size_t n = text.size();
+        const std::size_t m = m_key.size();
+        const char16_t first = m_key.front();
+        std::size_t i = 0;
+        for (; i < n; ++i) {
+            const char16_t c = text[i];
+            if (c >= 0x80)
+                break;
+            if (asciiLower(c) != first || n - i < m)
+                continue;
+            std::size_t k = 1;
+            while (k < m && asciiLower(text[i + k]) == m_key[k])
+                ++k;
+            if (k == m)
+                return true;
+        }
+        if (i == n)
+            return false;
+    } else if (isAscii(text)) {
+        // A key holding any other character cannot occur in an ASCII text.
         return false;
-    const auto found = std::search(text.begin(), text.end(), m_key.begin(), m_key.end(),
-        [](char16_t a, char16_t b) { return asciiLower(a) == b; });
-    return found != text.end();
+    }
+    return text::containsText(text, m_part);
 }
 
 } // namespace kumoroku
