@@ -11,7 +11,9 @@ namespace kumoroku {
 namespace {
 
 // Enough for every text the window shows; a flood of others starts afresh.
-constexpr qsizetype kMaxPieces = 256;
+constexpr qsizetype kMaxPieces = 1024;
+// Glyph positions are kept in 64ths of a pixel.
+constexpr qreal kSubpixels = 64.0;
 
 bool isDigit(QChar c)
 {
@@ -51,26 +53,37 @@ QSize StatusText::minimumSizeHint() const
     return m_hint;
 }
 
-const StatusText::Piece& StatusText::piece(const QString& text)
+const StatusText::Piece& StatusText::piece(QStringView text, QStringView context, int offset)
 {
-    const auto found = m_pieces.constFind(text);
+    QString key;
+    key.reserve(context.size() + text.size() + 2);
+    key.append(QChar(offset)).append(context).append(QChar(QChar::Null)).append(text);
+    const auto found = m_pieces.constFind(key);
     if (found != m_pieces.constEnd())
         return *found;
     if (m_pieces.size() >= kMaxPieces)
         m_pieces.clear();
     Piece made;
-    made.advance = static_cast<int>(std::ceil(fontMetrics().horizontalAdvance(text)));
+    const QFontMetricsF metrics(font());
+    const QString shaped = context.toString().append(text);
+    const auto contextLength = static_cast<int>(context.size());
+    const qreal contextAdvance = metrics.horizontalAdvance(shaped, contextLength);
+    made.advance = metrics.horizontalAdvance(shaped) - contextAdvance;
+    const qreal shift = offset / kSubpixels;
+    // One more pixel than the glyphs advance, for the edge of the last one.
+    const int width = static_cast<int>(std::ceil(shift + made.advance)) + 1;
     const qreal ratio = devicePixelRatioF();
-    made.pixmap = QPixmap(QSize(std::max(made.advance, 1), std::max(height(), 1)) * ratio);
+    made.pixmap = QPixmap(QSize(width, std::max(height(), 1)) * ratio);
     made.pixmap.setDevicePixelRatio(ratio);
     made.pixmap.fill(m_piecesGround);
     QPainter painter(&made.pixmap);
     painter.setFont(font());
     painter.setPen(m_piecesInk);
-    painter.drawText(QRect(0, 0, made.advance, height()),
-        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    // The context lies left of the pixmap: only its glyphs' edges show.
+    painter.drawText(QRectF(shift - contextAdvance, 0, contextAdvance + width, height()),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shaped);
     painter.end();
-    return *m_pieces.insert(text, std::move(made));
+    return *m_pieces.insert(key, std::move(made));
 }
 
 void StatusText::paintEvent(QPaintEvent* event)
@@ -87,16 +100,22 @@ void StatusText::paintEvent(QPaintEvent* event)
     }
     QPainter painter(this);
     painter.fillRect(event->rect(), ground);
-    int x = 0;
-    for (qsizetype begin = 0; begin < m_text.size() && x < width();) {
+    const QStringView text(m_text);
+    QStringView context;
+    qreal x = 0.0;
+    for (qsizetype begin = 0; begin < text.size() && x < width();) {
+        const bool digit = isDigit(text[begin]);
         qsizetype end = begin + 1;
-        if (!isDigit(m_text[begin])) {
-            while (end < m_text.size() && !isDigit(m_text[end]))
-                ++end;
-        }
-        const Piece& drawn = piece(m_text.sliced(begin, end - begin));
-        painter.drawPixmap(x, 0, drawn.pixmap);
+        while (!digit && end < text.size() && !isDigit(text[end]))
+            ++end;
+        const QStringView run = text.sliced(begin, end - begin);
+        const qreal left = std::floor(x);
+        const int offset = static_cast<int>(std::lround((x - left) * kSubpixels));
+        const Piece& drawn = piece(run, context, offset);
+        painter.drawPixmap(QPointF(left, 0), drawn.pixmap);
         x += drawn.advance;
+        if (!digit)
+            context = run;
         begin = end;
     }
 }

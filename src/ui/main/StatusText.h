@@ -35,16 +35,20 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // A piece as drawn from a position a fraction of a pixel right of a pixel
+    // edge, so that glyphs land where a drawing of the whole text puts them.
+    // It is shaped after the run of other characters before it: a digit takes
+    // its font from the script of what precedes it.
     struct Piece
     {
         QPixmap pixmap;
-        int advance = 0;
+        qreal advance = 0.0;
     };
-    const Piece& piece(const QString& text);
+    const Piece& piece(QStringView text, QStringView context, int offset);
 
     QString m_text;
     QSize m_hint;
-    QHash<QString, Piece> m_pieces;
+    QHash<QString, Piece> m_pieces; // by offset, in 64ths of a pixel, context and text
     // What the kept pieces were rendered for.
     int m_piecesHeight = -1;
     qreal m_piecesRatio = 0.0;

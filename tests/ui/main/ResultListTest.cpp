@@ -1,0 +1,157 @@
+// The result list's packed rows and queued insertions, and the status text
+// drawn from kept pieces.
+
+#include "TestData.h"
+#include "search/ResultRow.h"
+#include "ui/main/ResultListModel.h"
+#include "ui/main/StatusText.h"
+#include "ui/main/UiLook.h"
+
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kumoroku;
+using kumoroku::testing::makeRow;
+
+namespace {
+
+ResultRow numberedRow(int n)
+{
+    ResultRow row;
+    for (std::size_t k = 0; k < row.columns.size(); ++k)
+        row.columns[k] = QStringLiteral("r%1c%2").arg(n).arg(k).toStdU16String();
+    return row;
+}
+
+// The whole text drawn in one go, as a label draws it.
+QImage drawnAtOnce(const StatusText& widget, const QString& text)
+{
+    QImage image(widget.size(), QImage::Format_RGB32);
+    image.fill(widget.palette().color(widget.backgroundRole()));
+    QPainter painter(&image);
+    painter.setFont(widget.font());
+    painter.setPen(widget.palette().color(widget.foregroundRole()));
+    painter.drawText(image.rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    return image;
+}
+
+} // namespace
+
+class ResultListTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void packedRowsKeepEveryText_data()
+    {
+        QTest::addColumn<ResultRow>("row");
+        QTest::newRow("all empty") << ResultRow {};
+        QTest::newRow("empty between texts")
+            << makeRow({ u"ISP", u"", u"A", u"", u"", u"/月" }, u"http://isp.example/");
+        // Offsets past 65,535 code units need the high half of each end.
+        ResultRow longRow = makeRow({ u"long", std::u16string(70'000, u'x'), u"after" });
+        longRow.columns[14] = std::u16string(1000, u'備');
+        QTest::newRow("texts past 65,535 units") << longRow;
+        QTest::newRow("surrogate pairs") << makeRow({ u"\U0001F600", u"a\U00020000b" });
+    }
+
+    void packedRowsKeepEveryText()
+    {
+        QFETCH(ResultRow, row);
+        ResultListModel model;
+        // Many rows around it so that rows share and cross chunks.
+        for (int i = 0; i < 500; ++i)
+            model.appendRow(numberedRow(i));
+        model.appendRow(row);
+        model.appendRow(numberedRow(500));
+        for (int k = 0; k < ResultRow::ColumnCount; ++k) {
+            const auto column = static_cast<std::size_t>(k);
+            QCOMPARE(model.text(500, k).toStdU16String(), row.columns[column]);
+            QCOMPARE(model.row(500)[column].toStdU16String(), row.columns[column]);
+            QCOMPARE(model.text(0, k), QStringLiteral("r0c%1").arg(k));
+            QCOMPARE(model.text(501, k), QStringLiteral("r500c%1").arg(k));
+        }
+        QCOMPARE(model.text(502, 0), QString());
+        QCOMPARE(model.text(0, 16), QString());
+    }
+
+    void queuedRowsAreAnnouncedInOneInsertion()
+    {
+        ResultListModel model;
+        model.appendRow(numberedRow(0));
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        for (int i = 1; i <= 30; ++i)
+            model.queueRow(numberedRow(i));
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.text(1, 0), QString());
+        QCOMPARE(inserted.count(), 0);
+
+        model.flushQueuedRows();
+        model.flushQueuedRows();
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted[0][1].toInt(), 1);
+        QCOMPARE(inserted[0][2].toInt(), 30);
+        QCOMPARE(model.rowCount(), 31);
+        QCOMPARE(model.text(30, 3), QStringLiteral("r30c3"));
+
+        // Any other change announces what was queued first, in order.
+        model.queueRow(numberedRow(31));
+        model.appendRow(numberedRow(32));
+        QCOMPARE(model.rowCount(), 33);
+        QCOMPARE(model.text(31, 0), QStringLiteral("r31c0"));
+        QCOMPARE(model.text(32, 0), QStringLiteral("r32c0"));
+        model.queueRow(numberedRow(33));
+        model.sort(0, Qt::DescendingOrder);
+        QCOMPARE(model.rowCount(), 34);
+        QCOMPARE(model.text(0, 0), QStringLiteral("r9c0"));
+        model.queueRow(numberedRow(34));
+        model.clear();
+        model.flushQueuedRows();
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.queuedRowCount(), 0);
+    }
+
+    void statusTextLooksAsIfDrawnAtOnce_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QString searching = QString::fromUtf16(u"検索中 . . . しばらくお待ちください。　");
+        const QString found = QString::fromUtf16(u" 社のプロバイダーが見つかりました。");
+        QTest::newRow("searching, 0") << searching + QStringLiteral("0") + found;
+        QTest::newRow("searching, 29709") << searching + QStringLiteral("29709") + found;
+        QTest::newRow("final, 12") << QString::fromUtf16(u"12 社のプロバイダーが見つかりました");
+        QTest::newRow("start-up") << QString::fromUtf16(u"0社のプロバイダーが見つかりました");
+        QTest::newRow("scripts around numbers") << QString::fromUtf16(u"ISP 3 件、abc 45 def。6");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("wider than the bar") << QString(300, QLatin1Char('W')) + QStringLiteral("1");
+    }
+
+    void statusTextLooksAsIfDrawnAtOnce()
+    {
+        QFETCH(QString, text);
+        StatusText widget(QStringLiteral("1 2 3"));
+        widget.setFont(japaneseUiFont());
+        widget.resize(500, 17);
+        widget.grab(); // pieces of the first text are kept
+        widget.setText(text);
+        QCOMPARE(widget.text(), text);
+        QCOMPARE(widget.accessibleName(), text);
+        const QImage painted = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(painted, drawnAtOnce(widget, text));
+    }
+
+    void statusTextFollowsItsColours()
+    {
+        StatusText widget(QStringLiteral("42"));
+        widget.resize(100, 17);
+        widget.grab();
+        QPalette palette = widget.palette();
+        palette.setColor(widget.foregroundRole(), Qt::red);
+        widget.setPalette(palette);
+        const QImage painted = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(painted, drawnAtOnce(widget, QStringLiteral("42")));
+    }
+};
+
+QTEST_MAIN(ResultListTest)
+#include "ResultListTest.moc"
