@@ -1,5 +1,6 @@
 #include "ui/progress/PictureBox.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <QWidget>
 
@@ -225,7 +226,46 @@ private slots:
         QCOMPARE(at(*m_box, 150, 10), m_box->palette().color(QPalette::Window).rgb());
     }
 
+    // Refreshing paints at once while the screen may show something else,
+    // and not at all when it shows the image already.
+    void refreshPaintsOnlyWhatTheScreenLacks()
+    {
+        QWidget window;
+        m_box->setParent(&window);
+        const auto detach = qScopeGuard([this] { m_box->setParent(nullptr); });
+        PaintCounter paints(m_box);
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        m_box->fillBox(0, 0, 1500, 300, 0x0000FF);
+        paints.count = 0;
+        m_box->refresh();
+        QCOMPARE(paints.count, 1);
+        m_box->refresh();
+        QCOMPARE(paints.count, 1);
+
+        // Hidden, the screen lost the picture; shown, it needs it at once.
+        m_box->hide();
+        m_box->show();
+        m_box->refresh();
+        QCOMPARE(paints.count, 2);
+        QCOMPARE(m_box->grab(m_box->contentsRect()).toImage().pixel(50, 10), qRgb(255, 0, 0));
+    }
+
 private:
+    struct PaintCounter final : QObject
+    {
+        explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++count;
+            return false;
+        }
+        int count = 0;
+    };
+
     PictureBox* m_box = nullptr;
 };
 

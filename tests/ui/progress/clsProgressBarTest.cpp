@@ -392,6 +392,90 @@ private slots:
         QCOMPARE(screen, m_area->image());
     }
 
+    // A set operation whose picture the area already holds leaves the area
+    // alone; any change of the state, or of the area since, redraws in full.
+    void redrawsOnlyWhatWouldChange_data()
+    {
+        using Change = std::function<void(clsProgressBar&, PictureBox&)>;
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<bool>("redraws");
+        QTest::newRow("same value")
+            << Change([](clsProgressBar& b, PictureBox&) { b.setValue(b.Value()); }) << false;
+        QTest::newRow("value clamped to the same")
+            << Change([](clsProgressBar& b, PictureBox&) { b.setValue(b.Value() + 30); }) << false;
+        QTest::newRow("same unit")
+            << Change([](clsProgressBar& b, PictureBox&) { b.setUnit(QStringLiteral("100%")); })
+            << false;
+        QTest::newRow("new unit") << Change([](clsProgressBar& b, PictureBox&) {
+            b.setUnit(QStringLiteral("99%"));
+        }) << true;
+        QTest::newRow("new value")
+            << Change([](clsProgressBar& b, PictureBox&) { b.setValue(875); }) << true;
+        QTest::newRow("value shown")
+            << Change([](clsProgressBar& b, PictureBox&) { b.setValueShow(true); }) << true;
+        QTest::newRow("new bar colour")
+            << Change([](clsProgressBar& b, PictureBox&) { b.setBarColor(kYellow); }) << true;
+        QTest::newRow("area drawn on") << Change([](clsProgressBar& b, PictureBox& area) {
+            area.setDrawMode(PictureBox::kRopCopyPen);
+            area.fillBox(0, 0, 875, 1750, kYellow);
+            b.setValue(b.Value());
+        }) << true;
+        QTest::newRow("area cleared") << Change([](clsProgressBar& b, PictureBox& area) {
+            area.clear();
+            b.setUnit(b.Unit());
+        }) << true;
+        QTest::newRow("area resized while hidden") << Change(
+            [](clsProgressBar& b, PictureBox& area) {
+                area.resize(kWidth / 2 + 4, kHeight + 4);
+                b.setValue(b.Value());
+            }) << true;
+        QTest::newRow("area font") << Change([](clsProgressBar& b, PictureBox& area) {
+            QFont font = area.font();
+            font.setPointSize(font.pointSize() * 2);
+            area.setFont(font);
+            b.setValue(b.Value());
+        }) << true;
+    }
+
+    void redrawsOnlyWhatWouldChange()
+    {
+        QFETCH(std::function<void(clsProgressBar&, PictureBox&)>, change);
+        QFETCH(bool, redraws);
+        // The window's set-up, at the end of a search of many records.
+        const auto setUp = [](clsProgressBar& bar, PictureBox* area) {
+            bar.setTarget(area);
+            bar.setValueShow(false);
+            bar.setUnit(QStringLiteral("100%"));
+            bar.setMax(1750);
+            bar.setValue(1750);
+        };
+        clsProgressBar bar;
+        setUp(bar, m_area);
+        const std::uint64_t revision = m_area->revision();
+        const QImage before = m_area->image();
+
+        change(bar, *m_area);
+
+        QCOMPARE(m_area->revision() != revision, redraws);
+        if (!redraws)
+            QCOMPARE(m_area->image(), before);
+        // The same state drawn from scratch on a like area.
+        PictureBox fresh;
+        fresh.resize(m_area->size());
+        fresh.setFont(m_area->font());
+        clsProgressBar reference;
+        setUp(reference, &fresh);
+        reference.setBarColor(bar.BarColor());
+        reference.setValueShow(bar.ValueShow());
+        reference.setUnit(bar.Unit());
+        reference.setValue(bar.Value());
+        QCOMPARE(m_area->image(), fresh.image());
+        QCOMPARE(m_area->drawMode(), fresh.drawMode());
+        QCOMPARE(m_area->foreColor(), fresh.foreColor());
+        QCOMPARE(m_area->currentX(), fresh.currentX());
+        QCOMPARE(m_area->currentY(), fresh.currentY());
+    }
+
 private:
     PictureBox* m_area = nullptr;
 };
