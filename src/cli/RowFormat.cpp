@@ -35,20 +35,28 @@ char* putCodePoint(char* p, char32_t c)
 template<typename Escape>
 char* encodeAt(char* p, std::u16string_view text, Escape escape)
 {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i];
+    const char16_t* s = text.data();
+    const char16_t* const end = s + text.size();
+    while (s != end) {
+        const char16_t unit = *s++;
         if (unit < 0x80) {
             p = escape(p, static_cast<char>(unit));
             continue;
         }
+        // Japanese text is nearly all three-byte characters: those first.
+        if (unit >= 0x800 && (unit < 0xD800 || unit > 0xDFFF)) {
+            *p++ = static_cast<char>(0xE0 | (unit >> 12));
+            *p++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (unit & 0x3F));
+            continue;
+        }
         char32_t c = unit;
         if (unit >= 0xD800 && unit <= 0xDFFF) {
-            const bool paired = unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
-                && text[i + 1] <= 0xDFFF;
+            const bool paired = unit <= 0xDBFF && s != end && *s >= 0xDC00 && *s <= 0xDFFF;
             if (paired) {
                 c = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10)
-                    + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
-                ++i;
+                    + (static_cast<char32_t>(*s) - 0xDC00);
+                ++s;
             } else {
                 c = 0xFFFD;
             }

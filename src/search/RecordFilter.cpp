@@ -9,6 +9,9 @@ namespace kumoroku {
 
 namespace {
 
+// Against a view the lengths are compared first, before any character.
+using namespace std::string_view_literals;
+
 constexpr std::u16string_view kHeaderName = u"名前";
 constexpr std::u16string_view kStartMemory = u"temp";
 constexpr std::u16string_view kNationwideKey = u"0000_";
@@ -87,9 +90,9 @@ bool RecordFilter::passesSpeed(const IspRecord& record) const
     const auto& checked = m_criteria.SpeedChecked;
     const auto& needles = speedNeedles();
     // Each condition only counts when its box is checked; one match is enough.
-    return (checked[0] != 0 && record.AnalogSpeed == u"28800")
-        || (checked[1] != 0 && record.AnalogSpeed == u"33600")
-        || (checked[2] != 0 && record.AnalogSpeed == u"56000")
+    return (checked[0] != 0 && record.AnalogSpeed == u"28800"sv)
+        || (checked[1] != 0 && record.AnalogSpeed == u"33600"sv)
+        || (checked[2] != 0 && record.AnalogSpeed == u"56000"sv)
         || (checked[3] != 0 && needles.isdn384.foundIn(record.IsdnSpeeds))
         || (checked[4] != 0 && needles.isdn576.foundIn(record.IsdnSpeeds))
         || (checked[5] != 0 && needles.isdn64.foundIn(record.IsdnSpeeds))

@@ -9,6 +9,9 @@ namespace kumoroku {
 
 namespace {
 
+// Against a view the lengths are compared first, before any character.
+using namespace std::string_view_literals;
+
 // Replaces the contents; cheaper than assign(), which allows for overlap, and
 // the row's texts keep their capacity from row to row.
 void setText(std::u16string& out, std::u16string_view text)
@@ -110,30 +113,30 @@ void setMeter(std::u16string& out, const IspRecord& listed)
     out += listed.MeterYen;
     out += u"円/";
     // A one-minute unit reads 円/分, not 円/1分.
-    if (listed.MeterMinutes != u"1")
+    if (listed.MeterMinutes != u"1"sv)
         out += listed.MeterMinutes;
     out += u"分";
     // 300 yen per minute on a metered plan is really a charge per call.
-    if (listed.PlanType == 3 && out == u"300円/分")
+    if (listed.PlanType == 3 && out == u"300円/分"sv)
         setText(out, u"300円/回");
 }
 
 void setPayment(std::u16string& out, const IspRecord& listed)
 {
     out.clear();
-    if (listed.CardPay == u"1")
+    if (listed.CardPay == u"1"sv)
         setText(out, u"カード");
-    else if (listed.CardPay == u"2")
+    else if (listed.CardPay == u"2"sv)
         setText(out, u"他");
-    else if (listed.CardPay == u"3")
+    else if (listed.CardPay == u"3"sv)
         setText(out, u"カード/他");
 
     const bool noCard = out.empty();
-    if (listed.BankPay == u"1")
+    if (listed.BankPay == u"1"sv)
         out += noCard ? u"振込 " : u"/振込";
-    else if (listed.BankPay == u"2")
+    else if (listed.BankPay == u"2"sv)
         out += noCard ? u"引落し" : u"/引落し";
-    else if (listed.BankPay == u"3")
+    else if (listed.BankPay == u"3"sv)
         out += noCard ? u"振込/引落し" : u"/振込/引落し";
 
     if (out.empty())

@@ -136,23 +136,21 @@ void decodeCp932(std::string_view bytes, std::u16string& out)
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* end = p + bytes.size();
     while (p < end) {
-        if (t.asciiIdentity) {
-            // Eight bytes at a time while none has its high bit set.
-            while (end - p >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, p, 8);
-                if (word & 0x8080808080808080ULL)
-                    break;
-                for (int k = 0; k < 8; ++k)
-                    dst[k] = p[k];
-                dst += 8;
-                p += 8;
-            }
-            if (p == end)
-                break;
-        }
         const unsigned char b = *p;
         if (b < 0x80) {
+            // Eight bytes at a time while none has its high bit set; only tried
+            // at an ASCII byte, so Japanese text does not pay for it.
+            if (t.asciiIdentity && end - p >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p, 8);
+                if ((word & 0x8080808080808080ULL) == 0) {
+                    for (int k = 0; k < 8; ++k)
+                        dst[k] = p[k];
+                    dst += 8;
+                    p += 8;
+                    continue;
+                }
+            }
             *dst++ = t.single[b];
             ++p;
             continue;
