@@ -86,13 +86,34 @@ void setText(std::u16string& field, std::u16string_view value)
     field.append(value);
 }
 
+// The value of 1 to digitLimit plain ASCII digits, else -1; nearly every
+// number in the file is one, and this is far cheaper than the full reading.
+std::int32_t plainDigits(std::u16string_view text, std::size_t digitLimit)
+{
+    if (text.empty() || text.size() > digitLimit)
+        return -1;
+    std::int32_t value = 0;
+    for (const char16_t c : text) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
 std::int32_t toInt(std::u16string_view text)
 {
-    return text::textToNumber(text).value_or(0);
+    // Nine digits always fit an int32.
+    const std::int32_t plain = plainDigits(text, 9);
+    return plain >= 0 ? plain : text::textToNumber(text).value_or(0);
 }
 
 float toFloat(std::u16string_view text)
 {
+    // Up to seven digits the whole number is exact as a float, just as the
+    // decimal reading below would give it.
+    if (const std::int32_t plain = plainDigits(text, 7); plain >= 0)
+        return static_cast<float>(plain);
     std::size_t first = 0;
     std::size_t last = text.size();
     while (first < last && (text[first] == u' ' || text[first] == u'\t'))

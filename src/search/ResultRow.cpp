@@ -3,6 +3,7 @@
 #include "search/TextMatch.h"
 
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 namespace kumoroku {
@@ -33,7 +34,8 @@ std::string_view floatText(float value, std::array<char, 32>& buffer)
     // Whole hours below 10000 come out as their digits (the shortest form
     // turns exponential only from there), and the integer conversion is
     // far cheaper.
-    if (value >= 0.0F && value < 10000.0F) {
+    // Not for -0, which shows its sign.
+    if (!std::signbit(value) && value < 10000.0F) {
         const auto whole = static_cast<std::int32_t>(value);
         if (static_cast<float>(whole) == value)
             return integerText(whole, buffer);
