@@ -106,7 +106,7 @@ public:
     void rowListed(const ResultRow& row, std::int32_t, std::int32_t ispCount) override
     {
         m_window.addResultRow(row);
-        m_window.setStatusText(qs(searchingStatusText(ispCount)));
+        m_window.setSearchingStatusText(ispCount);
     }
 
 private:
@@ -631,7 +631,17 @@ void Form1::setCancelButton(bool on)
 
 void Form1::setStatusText(const QString& text)
 {
+    m_searchingCount.reset();
     m_statusLabel->setText(text);
+}
+
+void Form1::setSearchingStatusText(std::int32_t ispCount)
+{
+    // Most rows leave the count, and so the text, as it was.
+    if (m_searchingCount == ispCount)
+        return;
+    setStatusText(qs(searchingStatusText(ispCount)));
+    m_searchingCount = ispCount;
 }
 
 QString Form1::statusText() const
@@ -765,7 +775,7 @@ void Form1::Command1_Click()
     m_model->clear();
     m_listView1->header()->setSortIndicator(-1, m_sortOrder);
     m_status.IspCount = 0;
-    setStatusText(qs(searchingStatusText(0)));
+    setSearchingStatusText(0);
 
     std::int32_t expanded = kExpandCannotCreate;
     guarded([&] {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QButtonGroup;
@@ -153,6 +154,7 @@ private:
     void setDefaultButton(bool on);
     void setCancelButton(bool on);
     void setStatusText(const QString& text);
+    void setSearchingStatusText(std::int32_t ispCount);
     void setFieldLook(QLineEdit* field, bool greyed);
     void showMissingDataFileMessage();
     void reportProgress();
@@ -172,6 +174,8 @@ private:
     bool m_closed = false;
     bool m_shown = false;
     bool m_searchActive = false;
+    // The count in the status text while it is the searching text.
+    std::optional<std::int32_t> m_searchingCount;
 
     bool m_default = true;
     bool m_cancel = false;

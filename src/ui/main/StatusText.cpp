@@ -40,7 +40,11 @@ void StatusText::setText(const QString& text)
         return;
     m_text = text;
     setAccessibleName(m_text);
-    update();
+    // One pending repaint is enough however often the text changes.
+    if (!m_repaintPending) {
+        m_repaintPending = true;
+        update();
+    }
 }
 
 QSize StatusText::sizeHint() const
@@ -98,6 +102,7 @@ void StatusText::paintEvent(QPaintEvent* event)
         m_piecesInk = ink;
         m_piecesGround = ground;
     }
+    m_repaintPending = false;
     QPainter painter(this);
     painter.fillRect(event->rect(), ground);
     const QStringView text(m_text);

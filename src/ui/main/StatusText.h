@@ -48,6 +48,7 @@ private:
 
     QString m_text;
     QSize m_hint;
+    bool m_repaintPending = false;
     QHash<QString, Piece> m_pieces; // by offset, in 64ths of a pixel, context and text
     // What the kept pieces were rendered for.
     int m_piecesHeight = -1;
