@@ -36,6 +36,22 @@ QImage drawnAtOnce(const StatusText& widget, const QString& text)
     return image;
 }
 
+struct PaintCounter final : QObject
+{
+    PaintCounter(QWidget* widget, int& count)
+        : m_count(count)
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_count;
+        return false;
+    }
+    int& m_count;
+};
+
 } // namespace
 
 class ResultListTest final : public QObject
@@ -138,6 +154,29 @@ private slots:
         QCOMPARE(widget.accessibleName(), text);
         const QImage painted = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(painted, drawnAtOnce(widget, text));
+    }
+
+    // However often the text changes between two event points, it is painted
+    // once there; and again after the next change.
+    void statusTextRepaintsOncePerChangeBurst()
+    {
+        StatusText widget(QStringLiteral("0"));
+        widget.resize(100, 17);
+        int paints = 0;
+        PaintCounter counter(&widget, paints);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QCoreApplication::processEvents();
+        for (int round = 1; round <= 2; ++round) {
+            paints = 0;
+            for (int count = 1; count <= 30; ++count)
+                widget.setText(QString::number(round * 100 + count));
+            QCoreApplication::processEvents();
+            QCOMPARE(paints, 1);
+        }
+        widget.setText(widget.text());
+        QCoreApplication::processEvents();
+        QCOMPARE(paints, 1);
     }
 
     void statusTextFollowsItsColours()
