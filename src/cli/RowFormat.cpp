@@ -93,23 +93,23 @@ char* putTwo(char* p, char first, char second)
     return p;
 }
 
+// The letter after the backslash for each ASCII character that TSV escapes,
+// 0 for one written as it is: one lookup in place of a chain of tests.
+constexpr std::array<char, 0x80> kTsvEscapes = [] {
+    std::array<char, 0x80> letters {};
+    letters['\\'] = '\\';
+    letters['\t'] = 't';
+    letters['\r'] = 'r';
+    letters['\n'] = 'n';
+    return letters;
+}();
+
 char* putTsvText(char* p, std::u16string_view text)
 {
     return encodeAt(p, text, [](char* q, char c) {
-        if (c >= ' ' && c != '\\') [[likely]]
-            return putPlain(q, c);
-        switch (c) {
-        case '\\':
-            return putTwo(q, '\\', '\\');
-        case '\t':
-            return putTwo(q, '\\', 't');
-        case '\r':
-            return putTwo(q, '\\', 'r');
-        case '\n':
-            return putTwo(q, '\\', 'n');
-        default:
-            return putPlain(q, c);
-        }
+        if (const char letter = kTsvEscapes[static_cast<unsigned char>(c)]) [[unlikely]]
+            return putTwo(q, '\\', letter);
+        return putPlain(q, c);
     });
 }
 
