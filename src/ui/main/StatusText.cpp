@@ -26,9 +26,9 @@ StatusText::StatusText(const QString& text, QWidget* parent)
     : QWidget(parent)
     , m_text(text)
 {
-    // The text may be cut off; it must never hold the window wider, and its
-    // height does not depend on the text.
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // The text may be cut off; it must never hold the window wider. Its size
+    // hint never changes with the text, so a new text needs no new layout.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAccessibleName(m_text);
     m_hint = QSize(0, fontMetrics().height());
