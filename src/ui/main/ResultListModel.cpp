@@ -33,9 +33,9 @@ constexpr std::array<int, ResultRow::ColumnCount> kWidthTwips {
 
 // A packed row: the end of each text as two code units (low, high), then
 // the texts.
-constexpr std::size_t kHeaderUnits = 2 * ResultRow::ColumnCount;
+constexpr std::size_t kHeaderUnits = std::size_t { 2 } * ResultRow::ColumnCount;
 // Rows are packed into chunks of this many code units, 64 KiB.
-constexpr std::size_t kChunkUnits = 32 * 1024;
+constexpr std::size_t kChunkUnits = std::size_t { 32 } * 1024;
 
 std::uint32_t packedEnd(const char16_t* row, int column)
 {

@@ -87,7 +87,7 @@ const StatusText::Piece& StatusText::piece(QStringView text, QStringView context
     painter.drawText(QRectF(shift - contextAdvance, 0, contextAdvance + width, height()),
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shaped);
     painter.end();
-    return *m_pieces.insert(key, std::move(made));
+    return *m_pieces.insert(key, made);
 }
 
 void StatusText::paintEvent(QPaintEvent* event)
