@@ -8,7 +8,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUMOROKU_TESTS=
 cmake --build build -j "$(nproc)"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display found: run it under a virtual X server with: xvfb-run -a build/bin/kumoroku" >&2
+    echo "No display found: run it under a virtual X server with: xvfb-run -a $PWD/build/bin/kumoroku" >&2
     exit 1
 fi
 exec build/bin/kumoroku "$@"

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 build_dir=build
-options=(-DKUMOROKU_WERROR=ON)
+options=(-DKUMOROKU_WERROR=ON -DKUMOROKU_TESTS=ON -DKUMOROKU_GUI=ON)
 if [ "${1:-}" = "--sanitize" ]; then
     build_dir=build-asan
     options+=(-DKUMOROKU_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
