@@ -154,6 +154,28 @@ TEST(ResultRowTest, formatsAllSixteenColumns)
 
 // A search formats every row into one buffer: nothing of a fuller row may
 // be left in the next one.
+// Whole and fractional hours take different paths to their text; the width
+// of four holds up to 9999.
+TEST(ResultRowTest, baseHoursAroundTheWholeNumberPath)
+{
+    const struct
+    {
+        float hours;
+        std::u16string_view text;
+    } cases[] = {
+        { 1.5F, u" 1.5時間" },
+        { 9999.0F, u"9999時間" },
+        { 10000.0F, u"10000" },
+        { 0.1F, u" 0.1時間" },
+    };
+    IspRecord record;
+    record.PlanType = 2;
+    for (const auto& c : cases) {
+        record.BaseHours = c.hours;
+        EXPECT_EQ(utf8(formatResultRow(record, 0).columns[BaseHoursText]), utf8(c.text)) << c.hours;
+    }
+}
+
 TEST(ResultRowTest, reusedRowHoldsOnlyTheNewRecord)
 {
     ResultRow row;
