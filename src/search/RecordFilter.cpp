@@ -23,20 +23,6 @@ const TextNeedle& nationwideNeedle()
     return needle;
 }
 
-struct SpeedNeedles
-{
-    TextNeedle isdn384 { u"38.4" };
-    TextNeedle isdn576 { u"57.6" };
-    TextNeedle isdn64 { u"64" };
-    TextNeedle isdn128 { u"128" };
-};
-
-const SpeedNeedles& speedNeedles()
-{
-    static const SpeedNeedles needles;
-    return needles;
-}
-
 // Nearest integer, an exact half to the even neighbour (the default
 // rounding mode), kept within int32 for malformed data.
 std::int32_t roundToInt32(double value)
@@ -88,7 +74,7 @@ bool RecordFilter::passesAccessPoints(const IspRecord& record) const
 bool RecordFilter::passesSpeed(const IspRecord& record) const
 {
     const auto& checked = m_criteria.SpeedChecked;
-    const auto& needles = speedNeedles();
+    const auto& needles = isdnNeedles();
     // Each condition only counts when its box is checked; one match is enough.
     return (checked[0] != 0 && record.AnalogSpeed == u"28800"sv)
         || (checked[1] != 0 && record.AnalogSpeed == u"33600"sv)

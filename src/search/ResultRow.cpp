@@ -145,20 +145,6 @@ void setPayment(std::u16string& out, const IspRecord& listed)
         setText(out, u"調査中");
 }
 
-struct IsdnNeedles
-{
-    TextNeedle isdn384 { u"38.4" };
-    TextNeedle isdn576 { u"57.6" };
-    TextNeedle isdn64 { u"64" };
-    TextNeedle isdn128 { u"128" };
-};
-
-const IsdnNeedles& isdnNeedles()
-{
-    static const IsdnNeedles needles;
-    return needles;
-}
-
 } // namespace
 
 void formatResultRow(const IspRecord& listed, std::int32_t monthlyAmount, ResultRow& row)

@@ -62,4 +62,10 @@ bool TextNeedle::foundIn(std::u16string_view text) const
     return text::containsText(text, m_part);
 }
 
+const IsdnNeedles& isdnNeedles()
+{
+    static const IsdnNeedles needles;
+    return needles;
+}
+
 } // namespace kumoroku

@@ -26,4 +26,15 @@ private:
 
 bool isAscii(std::u16string_view text);
 
+// The ISDN speeds that both the speed condition and the ISDN columns look for.
+struct IsdnNeedles
+{
+    TextNeedle isdn384 { u"38.4" };
+    TextNeedle isdn576 { u"57.6" };
+    TextNeedle isdn64 { u"64" };
+    TextNeedle isdn128 { u"128" };
+};
+
+const IsdnNeedles& isdnNeedles();
+
 } // namespace kumoroku
