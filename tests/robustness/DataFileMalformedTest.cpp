@@ -2,9 +2,9 @@
 // two good records and states what is read from it; the record after it must
 // come out whole and unshifted.
 
-#include "Scratch.h"
 #include "data/IspRecordReader.h"
 #include "platform/text/JapaneseText.h"
+#include "support/TestFiles.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 
 namespace kumoroku::robustness {
 namespace {
+
+using namespace testfiles;
 
 std::string cp932(std::u16string_view text)
 {

@@ -2,7 +2,7 @@
 // searches at the same time, a search killed in the middle, and temporary
 // folders that belong to someone else.
 
-#include "Scratch.h"
+#include "support/TestFiles.h"
 
 #include <cerrno>
 #include <chrono>
@@ -19,6 +19,8 @@
 
 namespace kumoroku::robustness {
 namespace {
+
+using namespace testfiles;
 
 namespace fs = std::filesystem;
 

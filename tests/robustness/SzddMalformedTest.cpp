@@ -1,9 +1,9 @@
 // Malformed SZDD data files through ExpandDataFile: one outcome per row, and
 // after a failure no working copy, partial or not, is left behind.
 
-#include "Scratch.h"
 #include "data/WorkingCopy.h"
 #include "platform/SzddFile.h"
+#include "support/TestFiles.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -17,6 +17,8 @@
 
 namespace kumoroku::robustness {
 namespace {
+
+using namespace testfiles;
 
 namespace fs = std::filesystem;
 

@@ -3,8 +3,8 @@
 // written through, followed or hung on, and the victims they point at stay
 // as they were.
 
-#include "Scratch.h"
 #include "data/WorkingCopy.h"
+#include "support/TestFiles.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -16,6 +16,8 @@
 
 namespace kumoroku::robustness {
 namespace {
+
+using namespace testfiles;
 
 namespace fs = std::filesystem;
 

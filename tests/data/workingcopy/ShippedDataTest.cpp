@@ -1,6 +1,7 @@
 #include "data/IspRecordReader.h"
 #include "data/WorkingCopy.h"
 #include "platform/text/JapaneseText.h"
+#include "support/TestFiles.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,22 +16,9 @@ using namespace kumoroku;
 
 namespace {
 
+using namespace kumoroku::testfiles;
+
 const fs::path kShipped = fs::path(KUMOROKU_SOURCE_DIR) / "resources" / "kumoroku.dat";
-
-fs::path scratch()
-{
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = fs::path(KUMOROKU_TEST_TMP) / test->test_suite_name() / test->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(file), {} };
-}
 
 // Values of one line, commas inside double quotes kept.
 std::size_t countValues(const std::string& line)

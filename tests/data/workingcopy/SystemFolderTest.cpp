@@ -1,5 +1,7 @@
 #include "platform/SystemFolder.h"
 
+#include "support/TestFiles.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@ namespace fs = std::filesystem;
 using kumoroku::clsSystemFolder;
 
 namespace {
+
+using namespace kumoroku::testfiles;
 
 // Sets or clears an environment variable for one test, then restores it.
 class EnvVar final
@@ -39,16 +43,6 @@ private:
     const char* m_name;
     std::optional<std::string> m_old;
 };
-
-fs::path scratch()
-{
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = fs::path(KUMOROKU_TEST_TMP) / test->test_suite_name() / test->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::permissions(dir, fs::perms::owner_all);
-    return dir;
-}
 
 std::string ownFolderName()
 {

@@ -1,6 +1,7 @@
 #include "platform/SzddFile.h"
 
 #include "platform/SzddWriter.h"
+#include "support/TestFiles.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,25 +19,7 @@ using kumoroku::platform::SzddWriter;
 
 namespace {
 
-fs::path scratch()
-{
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = fs::path(KUMOROKU_TEST_TMP) / test->test_suite_name() / test->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(file), {} };
-}
+using namespace kumoroku::testfiles;
 
 std::string randomBytes(std::size_t size, std::uint32_t seed)
 {

@@ -1,7 +1,8 @@
 #pragma once
 
-// Scratch folders and whole-file reads and writes for the robustness tests.
+// Scratch folders and whole-file reads and writes for the tests.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kumoroku::robustness {
+namespace kumoroku::testfiles {
 
 // A fresh folder named after the running test (parameters included).
 inline std::filesystem::path scratch()
@@ -49,4 +50,4 @@ inline std::vector<std::string> entries(const std::filesystem::path& dir)
     return names;
 }
 
-} // namespace kumoroku::robustness
+} // namespace kumoroku::testfiles
