@@ -28,7 +28,6 @@ public:
     // Shows the dialog without blocking; centred the first time only.
     void showProgress();
 
-public slots:
     void cmdCancel_Click();
 
 protected:
