@@ -8,7 +8,8 @@ namespace kumoroku {
 
 inline QString toQString(std::u16string_view text)
 {
-    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+    return QString(
+        reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
 inline std::u16string fromQString(const QString& text)
@@ -17,6 +18,9 @@ inline std::u16string fromQString(const QString& text)
 }
 
 // Twips (1/1440 inch) to logical pixels: 15 twips a pixel.
-constexpr int twips(int value) { return value / 15; }
+constexpr int twips(int value)
+{
+    return value / 15;
+}
 
 } // namespace kumoroku
