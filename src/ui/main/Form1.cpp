@@ -1,6 +1,7 @@
 #include "ui/main/Form1.h"
 
 #include "data/WorkingCopy.h"
+#include "platform/HelpLauncher.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QtText.h"
 #include "platform/ShellOpen.h"
@@ -8,7 +9,7 @@
 #include "search/SearchRun.h"
 #include "search/SearchStatus.h"
 #include "search/SearchTexts.h"
-#include "ui/main/HelpAndAbout.h"
+#include "ui/about/Form2.h"
 #include "ui/main/ResultListModel.h"
 #include "ui/main/ResultListView.h"
 #include "ui/main/StatusText.h"
@@ -663,17 +664,19 @@ int Form1::helpTopicFor(const QWidget* widget) const
 
 void Form1::showHelpForFocus()
 {
-    showHelpTopic(m_helpFile, helpTopicFor(focusWidget()));
+    startHelpViewer(m_helpFile, helpTopicFor(focusWidget()));
 }
 
 void Form1::mnuHelpHelp_Click()
 {
-    showHelpTopic(m_helpFile, 0);
+    startHelpViewer(m_helpFile, 0);
 }
 
 void Form1::mnuHelpVer_Click()
 {
-    showAboutDialog(this);
+    // Dated from the file the search reads, not one in the current directory.
+    Form2 dialog(m_dataFile, this);
+    dialog.exec();
 }
 
 // ---- result list ------------------------------------------------------------
