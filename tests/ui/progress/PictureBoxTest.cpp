@@ -1,5 +1,7 @@
 #include "ui/progress/PictureBox.h"
 
+#include "InkRect.h"
+
 #include <QScopeGuard>
 #include <QTest>
 #include <QWidget>
@@ -16,20 +18,6 @@ QRgb rgb(std::uint32_t bgr)
 QRgb at(const PictureBox& box, int x, int y)
 {
     return box.image().pixel(x, y);
-}
-
-// The smallest rectangle holding every pixel that differs from `ground`.
-QRect inkRect(const QImage& image, QRgb ground)
-{
-    QRect ink;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != ground) {
-                ink |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return ink;
 }
 
 } // namespace

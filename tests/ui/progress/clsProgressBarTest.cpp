@@ -1,5 +1,6 @@
 #include "ui/progress/clsProgressBar.h"
 
+#include "InkRect.h"
 #include "ui/progress/PictureBox.h"
 
 #include <QTest>
@@ -50,19 +51,6 @@ QString describe(const QHash<QRgb, int>& counts)
     }
     parts.sort();
     return parts.join(QLatin1Char(' '));
-}
-
-QRect inkRect(const QImage& image, QRgb ground)
-{
-    QRect ink;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != ground) {
-                ink |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return ink;
 }
 
 } // namespace
