@@ -1,5 +1,7 @@
 #include "cli/CellWidth.h"
 
+#include "platform/text/JapaneseText.h"
+
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -122,15 +124,8 @@ int cellWidth(char32_t c)
 std::size_t textWidth(std::u16string_view text)
 {
     std::size_t width = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
-            && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        width += static_cast<std::size_t>(cellWidth(c));
-    }
+    for (std::size_t i = 0; i < text.size();)
+        width += static_cast<std::size_t>(cellWidth(text::nextCodePoint(text, i)));
     return width;
 }
 

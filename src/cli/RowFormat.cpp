@@ -1,6 +1,7 @@
 #include "cli/RowFormat.h"
 
 #include "cli/CellWidth.h"
+#include "platform/text/JapaneseText.h"
 
 #include <algorithm>
 #include <array>
@@ -11,22 +12,6 @@ namespace kumoroku::cli {
 
 namespace {
 
-char* putCodePoint(char* p, char32_t c)
-{
-    if (c < 0x800) {
-        *p++ = static_cast<char>(0xC0 | (c >> 6));
-    } else if (c < 0x10000) {
-        *p++ = static_cast<char>(0xE0 | (c >> 12));
-        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    } else {
-        *p++ = static_cast<char>(0xF0 | (c >> 18));
-        *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    }
-    *p++ = static_cast<char>(0x80 | (c & 0x3F));
-    return p;
-}
-
 // Encodes text as UTF-8 at p, which has room for the worst case (see
 // kMaxBytesPerUnit), and returns the end. Each ASCII character goes through
 // escape(p, c), which writes it or its escape and returns the end. Writing
@@ -35,33 +20,12 @@ char* putCodePoint(char* p, char32_t c)
 template<typename Escape>
 char* encodeAt(char* p, std::u16string_view text, Escape escape)
 {
-    const char16_t* s = text.data();
-    const char16_t* const end = s + text.size();
-    while (s != end) {
-        const char16_t unit = *s++;
-        if (unit < 0x80) {
-            p = escape(p, static_cast<char>(unit));
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] < 0x80) {
+            p = escape(p, static_cast<char>(text[i++]));
             continue;
         }
-        // Japanese text is nearly all three-byte characters: those first.
-        if (unit >= 0x800 && (unit < 0xD800 || unit > 0xDFFF)) {
-            *p++ = static_cast<char>(0xE0 | (unit >> 12));
-            *p++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (unit & 0x3F));
-            continue;
-        }
-        char32_t c = unit;
-        if (unit >= 0xD800 && unit <= 0xDFFF) {
-            const bool paired = unit <= 0xDBFF && s != end && *s >= 0xDC00 && *s <= 0xDFFF;
-            if (paired) {
-                c = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10)
-                    + (static_cast<char32_t>(*s) - 0xDC00);
-                ++s;
-            } else {
-                c = 0xFFFD;
-            }
-        }
-        p = putCodePoint(p, c);
+        p = text::writeUtf8(p, text::nextCodePoint(text, i));
     }
     return p;
 }

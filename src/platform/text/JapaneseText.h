@@ -60,4 +60,39 @@ std::optional<std::int32_t> textToNumber(std::u16string_view text);
 std::string toUtf8(std::u16string_view text);
 std::u16string fromUtf8(std::string_view text);
 
+// The character that starts at text[i], a surrogate pair joined into one;
+// i moves past it. A surrogate without its partner gives U+FFFD.
+inline char32_t nextCodePoint(std::u16string_view text, std::size_t& i)
+{
+    const char32_t unit = text[i++];
+    if (unit < 0xD800 || unit > 0xDFFF)
+        return unit;
+    if (unit <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
+        return 0x10000 + ((unit - 0xD800) << 10) + (text[i++] - 0xDC00);
+    return 0xFFFD;
+}
+
+// Writes c as UTF-8 at p, which has room for four bytes, and returns the end.
+inline char* writeUtf8(char* p, char32_t c)
+{
+    if (c < 0x80) {
+        *p++ = static_cast<char>(c);
+        return p;
+    }
+    // Japanese text is nearly all three-byte characters: those first.
+    if (c >= 0x800 && c < 0x10000) {
+        *p++ = static_cast<char>(0xE0 | (c >> 12));
+    } else if (c < 0x800) {
+        *p++ = static_cast<char>(0xC0 | (c >> 6));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        return p;
+    } else {
+        *p++ = static_cast<char>(0xF0 | (c >> 18));
+        *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    }
+    *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    return p;
+}
+
 } // namespace kumoroku::text
