@@ -2,13 +2,12 @@
 
 #include "platform/text/JapaneseText.h"
 #include "search/SearchTexts.h"
+#include "support/TestFiles.h"
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <sys/wait.h>
@@ -20,22 +19,8 @@ namespace {
 
 const fs::path kFixtures = fs::path(KUMOROKU_TEST_DIR) / "cli" / "fixtures";
 const fs::path kProgram = fs::path(KUMOROKU_BIN_DIR) / "kumoroku-search";
-// One folder per test case: ctest runs the cases side by side.
-fs::path scratchFolder()
-{
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "." + test->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    fs::path folder = fs::path(KUMOROKU_TEST_TMP) / name;
-    fs::create_directories(folder);
-    return folder;
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
+using kumoroku::testfiles::readBytes;
+using kumoroku::testfiles::testFolder;
 
 std::vector<std::string> lines(const std::string& text)
 {
@@ -64,7 +49,7 @@ struct Outcome
 // The temporary folder of every run, under which the working copy is made.
 fs::path tempFolder()
 {
-    return scratchFolder() / "tmp";
+    return testFolder() / "tmp";
 }
 
 // A search leaves nothing behind there, whatever its outcome.
@@ -83,15 +68,15 @@ Outcome run(const std::vector<std::string>& arguments, const fs::path& program =
         + shellQuoted(tempFolder().string() + "/") + " " + shellQuoted(program.string());
     for (const auto& argument : arguments)
         command += " " + shellQuoted(argument);
-    const fs::path out = scratchFolder() / "stdout";
-    const fs::path err = scratchFolder() / "stderr";
+    const fs::path out = testFolder() / "stdout";
+    const fs::path err = testFolder() / "stderr";
     command += " <" + shellQuoted("/dev/null") + " >" + shellQuoted(out.string()) + " 2>"
         + shellQuoted(err.string());
     const int status = std::system(command.c_str());
     Outcome outcome;
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = readFile(out);
-    outcome.err = readFile(err);
+    outcome.out = readBytes(out);
+    outcome.err = readBytes(err);
     return outcome;
 }
 
@@ -100,7 +85,7 @@ std::string statusLine(int ispCount)
     return kumoroku::text::toUtf8(kumoroku::finalStatusText(ispCount)) + "\n";
 }
 
-const std::vector<std::string> kAllRows = lines(readFile(kFixtures / "small.expected.tsv"));
+const std::vector<std::string> kAllRows = lines(readBytes(kFixtures / "small.expected.tsv"));
 
 struct SearchCase
 {
@@ -179,21 +164,21 @@ TEST(CliSearchProgramFormats, WritesCsvJsonAndTable)
 
 TEST(CliSearchProgramDataFile, DefaultsToTheDataFileBesideTheProgram)
 {
-    const fs::path folder = scratchFolder() / "installed";
+    const fs::path folder = testFolder() / "installed";
     fs::create_directories(folder);
     fs::copy_file(kProgram, folder / "kumoroku-search", fs::copy_options::overwrite_existing);
     fs::copy_file(kFixtures / "small-szdd.dat", folder / "kumoroku.dat",
         fs::copy_options::overwrite_existing);
     const Outcome outcome = run({}, folder / "kumoroku-search");
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(outcome.out, readFile(kFixtures / "small.expected.tsv"));
+    EXPECT_EQ(outcome.out, readBytes(kFixtures / "small.expected.tsv"));
 }
 
 TEST(CliSearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
 {
-    const fs::path damaged = scratchFolder() / "damaged.dat";
+    const fs::path damaged = testFolder() / "damaged.dat";
     {
-        const std::string whole = readFile(kFixtures / "small-szdd.dat");
+        const std::string whole = readBytes(kFixtures / "small-szdd.dat");
         std::ofstream(damaged, std::ios::binary) << whole.substr(0, whole.size() / 2);
     }
     const std::string message = kumoroku::text::toUtf8(kumoroku::kMissingDataFileMessage) + "\n";
@@ -202,8 +187,8 @@ TEST(CliSearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
         fs::path data;
         const char* reason;
     } cases[] = {
-        { scratchFolder() / "absent.dat", "not found" },
-        { scratchFolder() / "no-such-folder" / "kumoroku.dat", "folder not found" },
+        { testFolder() / "absent.dat", "not found" },
+        { testFolder() / "no-such-folder" / "kumoroku.dat", "folder not found" },
         { damaged, "damaged" },
     };
     for (const auto& c : cases) {
@@ -220,9 +205,9 @@ TEST(CliSearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
 // still deleted, and the status is that of a broken pipe.
 TEST(CliSearchProgramDataFile, StopsAndCleansUpWhenTheReaderLeaves)
 {
-    const fs::path big = scratchFolder() / "big.dat";
+    const fs::path big = testFolder() / "big.dat";
     {
-        const std::string records = readFile(kFixtures / "small.dat") + "\r\n";
+        const std::string records = readBytes(kFixtures / "small.dat") + "\r\n";
         std::ofstream out(big, std::ios::binary);
         for (int i = 0; i < 20000; ++i)
             out << records;

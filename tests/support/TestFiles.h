@@ -13,8 +13,9 @@
 
 namespace kumoroku::testfiles {
 
-// A fresh folder named after the running test (parameters included).
-inline std::filesystem::path scratch()
+// The folder of the running test (parameters included), created when missing;
+// ctest runs the cases side by side, so each has its own.
+inline std::filesystem::path testFolder()
 {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(test->test_suite_name()) + "." + test->name();
@@ -22,6 +23,14 @@ inline std::filesystem::path scratch()
         if (c == '/')
             c = '_';
     const std::filesystem::path dir = std::filesystem::path(KUMOROKU_TEST_TMP) / name;
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// testFolder(), emptied and private to the user.
+inline std::filesystem::path scratch()
+{
+    const std::filesystem::path dir = testFolder();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
