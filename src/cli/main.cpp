@@ -167,7 +167,7 @@ int runSearch(const cli::CommandLine& line)
     const std::filesystem::path dataFile = line.dataFile
         ? std::filesystem::path(*line.dataFile)
         : platform::programFolder() / text::toUtf8(kDataFileName);
-    const std::filesystem::path workFile = clsSystemFolder().Temp() + text::toUtf8(kWorkFileName);
+    const std::filesystem::path workFile = WorkFilePath(clsSystemFolder().Temp());
 
     const SearchCriteria criteria = ReadSearchCriteria(line.controls);
     installStopHandlers();

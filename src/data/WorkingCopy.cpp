@@ -199,4 +199,9 @@ void RemoveStaleWorkingCopy(const std::filesystem::path& destination)
     }
 }
 
+std::filesystem::path WorkFilePath(const std::string& temp)
+{
+    return std::filesystem::path(temp + "kensaku.tmp");
+}
+
 } // namespace kumoroku

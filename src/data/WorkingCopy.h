@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace kumoroku {
 
@@ -17,6 +18,11 @@ enum ExpandResult : std::int32_t
     kExpandOutOfMemory = -7,
     kExpandUnknownAlgorithm = -8,
 };
+
+// The working copy's path: the temporary folder's text (ending in '/') followed
+// by "kensaku.tmp"; with no temporary folder, the bare name, so the copy is
+// made in the current directory.
+std::filesystem::path WorkFilePath(const std::string& temp);
 
 // Expands the data file (SZDD-compressed or plain) into a complete working
 // copy at destination. Returns its size in bytes, or a negative result code;

@@ -12,7 +12,6 @@ inline constexpr std::u16string_view kInitialisingStatusText
 inline constexpr std::u16string_view kMissingDataFileMessage
     = u"実行フォルダに｢kumoroku.dat｣ ファイルが見つかりません。";
 inline constexpr std::u16string_view kDataFileName = u"kumoroku.dat";
-inline constexpr std::u16string_view kWorkFileName = u"kensaku.tmp";
 
 // "検索中 . . . しばらくお待ちください。　N 社のプロバイダーが見つかりました。"
 inline std::u16string searchingStatusText(std::int32_t ispCount)

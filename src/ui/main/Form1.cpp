@@ -385,13 +385,8 @@ void Form1::setFocusOrder()
 void Form1::Form_Load()
 {
     m_systemFolder = std::make_unique<clsSystemFolder>();
-    const std::string temp = m_systemFolder->Temp();
-    // Without a safe temporary folder there is no working copy, and every
-    // search reports the data file as unusable.
-    if (!temp.empty()) {
-        m_workFilePath = std::filesystem::path(temp + "kensaku.tmp");
-        guarded([this] { RemoveStaleWorkingCopy(m_workFilePath); });
-    }
+    m_workFilePath = kumoroku::WorkFilePath(m_systemFolder->Temp());
+    guarded([this] { RemoveStaleWorkingCopy(m_workFilePath); });
 
     m_helpFile = QString::fromStdString((platform::programFolder() / "kumoroku.hlp").string());
 
@@ -492,10 +487,7 @@ void Form1::Form_Unload()
     if (m_status.SearchBusy)
         m_status.SearchBusy = false;
     m_closed = true;
-    guarded([this] {
-        if (!m_workFilePath.empty())
-            DeleteWorkingCopy(m_workFilePath);
-    });
+    guarded([this] { DeleteWorkingCopy(m_workFilePath); });
     delete m_form3.data();
 }
 
@@ -781,10 +773,7 @@ void Form1::Command1_Click()
     setSearchingStatusText(0);
 
     std::int32_t expanded = kExpandCannotCreate;
-    guarded([&] {
-        if (!m_workFilePath.empty())
-            expanded = ExpandDataFile(m_dataFile, m_workFilePath);
-    });
+    guarded([&] { expanded = ExpandDataFile(m_dataFile, m_workFilePath); });
     if (expanded < 0) {
         showMissingDataFileMessage();
         finishSearch();
@@ -810,10 +799,7 @@ void Form1::finishSearch()
         guarded([this] { m_currentRun->close(); });
     if (m_form3)
         guarded([this] { m_progressBar.setUnit(QStringLiteral("100%")); });
-    guarded([this] {
-        if (!m_workFilePath.empty())
-            DeleteWorkingCopy(m_workFilePath);
-    });
+    guarded([this] { DeleteWorkingCopy(m_workFilePath); });
     if (!m_closed) {
         UnlockCriteria();
         unsetCursor();

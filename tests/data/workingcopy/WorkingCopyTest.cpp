@@ -339,4 +339,11 @@ TEST(WorkingCopy, StaleRemovalKeepsWhatALivingRunOwns)
     EXPECT_FALSE(fs::exists(dir / "kensaku.tmp"));
 }
 
+TEST(WorkFilePath, FollowsTheTemporaryFolderOrStandsAloneWithoutOne)
+{
+    EXPECT_EQ(WorkFilePath("/run/user/1000/"), fs::path("/run/user/1000/kensaku.tmp"));
+    // No safe temporary folder: the copy is made in the current directory.
+    EXPECT_EQ(WorkFilePath(""), fs::path("kensaku.tmp"));
+}
+
 } // namespace
