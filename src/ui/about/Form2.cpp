@@ -1,7 +1,7 @@
 #include "ui/about/Form2.h"
 
-#include "platform/FileDate.h"
-#include "platform/QtText.h"
+#include "platform/qt/FileDate.h"
+#include "platform/qt/QtText.h"
 #include "ui/about/AboutInfo.h"
 #include "ui/about/LinkLabel.h"
 

@@ -1,6 +1,6 @@
 #include "ui/main/ResultListModel.h"
 
-#include "platform/QtText.h"
+#include "platform/qt/QtText.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "ui/progress/Form3.h"
 
-#include "platform/QtText.h"
+#include "platform/qt/QtText.h"
 #include "search/SearchStatus.h"
 #include "ui/progress/PictureBox.h"
 

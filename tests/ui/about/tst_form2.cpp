@@ -1,4 +1,4 @@
-#include "platform/FileDate.h"
+#include "platform/qt/FileDate.h"
 #include "ui/about/AboutInfo.h"
 #include "ui/about/Form2.h"
 

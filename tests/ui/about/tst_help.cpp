@@ -1,5 +1,5 @@
 #include "helpviewer/HelpViewer.h"
-#include "platform/HelpLauncher.h"
+#include "platform/qt/HelpLauncher.h"
 
 #include <QFile>
 #include <QScrollBar>

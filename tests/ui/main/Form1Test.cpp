@@ -2,8 +2,8 @@
 
 #include "TestData.h"
 #include "UrlCatcher.h"
-#include "platform/HelpLauncher.h"
-#include "platform/QtText.h"
+#include "platform/qt/HelpLauncher.h"
+#include "platform/qt/QtText.h"
 #include "search/SearchStatus.h"
 #include "ui/main/ResultListModel.h"
 #include "ui/main/ResultListView.h"

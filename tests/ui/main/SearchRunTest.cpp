@@ -1,5 +1,5 @@
 #include "TestData.h"
-#include "platform/QtText.h"
+#include "platform/qt/QtText.h"
 #include "search/SearchStatus.h"
 #include "search/SearchTexts.h"
 #include "ui/main/Form1.h"

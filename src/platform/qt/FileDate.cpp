@@ -1,4 +1,4 @@
-#include "platform/FileDate.h"
+#include "platform/qt/FileDate.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "platform/HelpLauncher.h"
+#include "platform/qt/HelpLauncher.h"
 
 #include <QCoreApplication>
 #include <QDir>
