@@ -16,6 +16,10 @@ PACKAGES=(
     libbenchmark-dev libmspack-dev miller gawk time
     # fuzzing and memory checks
     clang-14 libclang-rt-14-dev valgrind
+    # installing: icon export (Qt SVG), manual pages, the desktop's validators,
+    # the Debian package and its checks, a window manager for the window checks
+    qt6-svg-dev help2man desktop-file-utils appstream bash-completion
+    dpkg-dev fakeroot lintian openbox
 )
 
 missing=()

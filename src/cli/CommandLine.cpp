@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "platform/DataLocations.h"
 #include "platform/text/JapaneseText.h"
 
 #include <algorithm>
@@ -212,7 +213,7 @@ std::string usageText()
            "prints the listed rows; the number of providers found goes to standard error.\n"
            "\n"
            "  --data FILE                 data file, plain or compressed\n"
-           "                              (default: kumoroku.dat beside the program)\n"
+           "                              (default: kumoroku.dat, looked for as below)\n"
            "  --format table|tsv|csv|json (default: table on a terminal, else tsv)\n"
            "\n"
            "Criteria (texts are read as the window reads its fields: an empty maximum\n"
@@ -236,8 +237,10 @@ std::string usageText()
            "  --help                      show this text\n"
            "  --version                   show the version\n"
            "\n"
-           "Exit status: 0 after a search (also with no rows), 1 when the data file\n"
-           "cannot be read or the rows cannot be written, 2 for a usage error.\n";
+        + platform::dataFoldersHelpText()
+        + "\n"
+          "Exit status: 0 after a search (also with no rows), 1 when the data file\n"
+          "cannot be read or the rows cannot be written, 2 for a usage error.\n";
 }
 
 } // namespace kumoroku::cli

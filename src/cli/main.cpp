@@ -2,10 +2,11 @@
 // pipeline runs (working copy, shared record loop, rows, count); the rows go to
 // standard output and the status text to standard error.
 
+#include "Version.h"
 #include "cli/CommandLine.h"
 #include "cli/RowFormat.h"
 #include "data/WorkingCopy.h"
-#include "platform/ProgramFolder.h"
+#include "platform/DataLocations.h"
 #include "platform/SystemFolder.h"
 #include "platform/text/JapaneseText.h"
 #include "search/SearchCriteria.h"
@@ -166,7 +167,7 @@ int runSearch(const cli::CommandLine& line)
         = line.format.value_or(::isatty(STDOUT_FILENO) ? OutputFormat::Table : OutputFormat::Tsv);
     const std::filesystem::path dataFile = line.dataFile
         ? std::filesystem::path(*line.dataFile)
-        : platform::programFolder() / text::toUtf8(kDataFileName);
+        : platform::findDataFile(text::toUtf8(kDataFileName));
     const std::filesystem::path workFile = WorkFilePath(clsSystemFolder().Temp());
 
     const SearchCriteria criteria = ReadSearchCriteria(line.controls);
@@ -223,7 +224,7 @@ int main(int argc, char** argv)
         std::fputs(cli::usageText().c_str(), stdout);
         return std::fflush(stdout) == 0 ? kExitSearched : kExitFailed;
     case cli::CommandLine::Action::Version:
-        std::fputs("kumoroku-search " KUMOROKU_VERSION "\n", stdout);
+        std::fputs((std::string("kumoroku-search ") + kVersion + "\n").c_str(), stdout);
         return std::fflush(stdout) == 0 ? kExitSearched : kExitFailed;
     case cli::CommandLine::Action::Search:
         break;

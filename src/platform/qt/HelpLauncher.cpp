@@ -1,7 +1,8 @@
 #include "platform/qt/HelpLauncher.h"
 
+#include "platform/DataLocations.h"
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QProcess>
 #include <utility>
 
@@ -33,9 +34,10 @@ bool startHelpViewer(const QString& helpFile, int topic)
         hook(helpFile, topic);
         return true;
     }
-    // Beside the program, never through PATH or a shell.
-    const QString program
-        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kumoroku-help"));
+    // Beside the program or in our libexec folder, never through PATH or a shell.
+    const QString program = QString::fromStdString(platform::findHelperProgram(
+        "kumoroku-help", QCoreApplication::applicationDirPath().toStdString())
+                                                       .string());
     return QProcess::startDetached(program, helpViewerArguments(helpFile, topic));
 }
 

@@ -6,7 +6,8 @@
 
 namespace kumoroku {
 
-// Starts our help viewer (kumoroku-help, beside the program) detached, on the
+// Starts our help viewer (kumoroku-help, beside the program or in our libexec
+// folder) detached, on the
 // given help file; topic 0 shows the contents. The caller never waits for it.
 // Returns false when the viewer could not be started.
 bool startHelpViewer(const QString& helpFile, int topic);

@@ -1,5 +1,6 @@
 #include "ui/about/Form2.h"
 
+#include "Version.h"
 #include "platform/qt/FileDate.h"
 #include "platform/qt/QtText.h"
 #include "ui/about/AboutInfo.h"
@@ -65,8 +66,8 @@ Form2::Form2(const std::filesystem::path& dataFile, QWidget* parent)
     place(image1, 360, 240, 480, 480);
 
     label(QStringLiteral("Label1"), QStringLiteral("クモロク"), this, 1320, 240, 2115, 180);
-    label(QStringLiteral("Label9"), QStringLiteral(" for Windows Ver.1.64"), this, 3480, 240, 1650,
-        180);
+    label(QStringLiteral("Label9"), QStringLiteral(" for Windows Ver.") + QLatin1String(kVersion),
+        this, 3480, 240, 1650, 180);
     label(QStringLiteral("Label4"), about::noticeLine, this, 1320, 600, 3540, 180);
 
     m_command1 = new QPushButton(QStringLiteral("OK"), this);

@@ -1,7 +1,7 @@
 #include "ui/main/Form1.h"
 
 #include "data/WorkingCopy.h"
-#include "platform/ProgramFolder.h"
+#include "platform/DataLocations.h"
 #include "platform/SystemFolder.h"
 #include "platform/qt/HelpLauncher.h"
 #include "platform/qt/QtText.h"
@@ -117,7 +117,7 @@ private:
 Form1::Form1(SearchStatus& status, std::filesystem::path dataFile, QWidget* parent)
     : QMainWindow(parent)
     , m_status(status)
-    , m_dataFile(dataFile.empty() ? platform::programFolder() / kDataFileName : std::move(dataFile))
+    , m_dataFile(dataFile.empty() ? platform::findDataFile("kumoroku.dat") : std::move(dataFile))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qs(u"クモロク for Windows"));
@@ -388,7 +388,7 @@ void Form1::Form_Load()
     m_workFilePath = kumoroku::WorkFilePath(m_systemFolder->Temp());
     guarded([this] { RemoveStaleWorkingCopy(m_workFilePath); });
 
-    m_helpFile = QString::fromStdString((platform::programFolder() / "kumoroku.hlp").string());
+    m_helpFile = QString::fromStdString(platform::findDataFile("kumoroku.hlp").string());
 
     setOuterHeight(3000);
     setOuterWidth(8220);

@@ -47,7 +47,7 @@ class Form1 final : public QMainWindow
     Q_DISABLE_COPY_MOVE(Form1)
 
 public:
-    // dataFile defaults to kumoroku.dat in the program's folder.
+    // dataFile defaults to the kumoroku.dat that platform::findDataFile finds.
     explicit Form1(
         SearchStatus& status, std::filesystem::path dataFile = {}, QWidget* parent = nullptr);
     ~Form1() override;

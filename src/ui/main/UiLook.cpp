@@ -32,6 +32,14 @@ QPixmap drawIcon(int size)
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
+    paintApplicationIcon(painter, size);
+    return pixmap;
+}
+
+} // namespace
+
+void paintApplicationIcon(QPainter& painter, int size)
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(size / 32.0, size / 32.0);
 
@@ -50,10 +58,7 @@ QPixmap drawIcon(int size)
     painter.setPen(QPen(QColor(30, 30, 30), 2.2));
     painter.setBrush(QColor(255, 255, 255, 170));
     painter.drawEllipse(QRectF(10.5, 14.5, 12, 12));
-    return pixmap;
 }
-
-} // namespace
 
 QIcon applicationIcon()
 {

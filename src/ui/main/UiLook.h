@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QIcon>
 
+class QPainter;
+
 namespace kumoroku {
 
 // The family the windows ask for. It is mapped to an installed proportional
@@ -18,5 +20,9 @@ QFont japaneseUiFont();
 
 // The program's icon, drawn rather than loaded so it needs no image plugin.
 QIcon applicationIcon();
+
+// The icon's drawing on a size × size square from the painter's origin; the
+// window's icon and the desktop's exported icons are both made from it.
+void paintApplicationIcon(QPainter& painter, int size);
 
 } // namespace kumoroku
