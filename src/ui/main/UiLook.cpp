@@ -51,6 +51,8 @@ void paintApplicationIcon(QPainter& painter, int size)
     cloud.addRoundedRect(QRectF(6, 15, 20, 7), 3, 3);
     painter.setPen(QPen(QColor(40, 80, 150), 1.2));
     painter.setBrush(QColor(200, 225, 255));
+    // Winding: where the puffs overlap they join instead of cutting holes.
+    cloud.setFillRule(Qt::WindingFill);
     painter.drawPath(cloud.simplified());
 
     painter.setPen(QPen(QColor(90, 50, 20), 3.2, Qt::SolidLine, Qt::RoundCap));

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Installs a build folder into a scratch DESTDIR and checks what landed there:
+# the installed kumoroku-search searches the installed data, the desktop file
+# and the metainfo pass their validators, the manual pages render cleanly and
+# the bash completion completes.
+#   scripts/install-check.sh [BUILD_DIR]     (default build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=${1:-build}
+stage=$PWD/$build_dir/install-check
+rm -rf "$stage"
+DESTDIR=$stage cmake --install "$build_dir" >/dev/null
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build_dir/CMakeCache.txt")
+root=$stage$prefix
+app_id=$(sed -n 's/^KUMOROKU_APP_ID:.*=//p' "$build_dir/CMakeCache.txt")
+app_id=${app_id:-example.kumoroku.Kumoroku}
+failed=0
+fail() {
+    echo "install check: $*" >&2
+    failed=1
+}
+
+for file in bin/kumoroku bin/kumoroku-search libexec/kumoroku/kumoroku-help \
+    share/kumoroku/kumoroku.dat share/kumoroku/kumoroku.hlp \
+    share/man/man1/kumoroku.1.gz share/man/man1/kumoroku-search.1.gz \
+    share/bash-completion/completions/kumoroku-search \
+    share/icons/hicolor/scalable/apps/$app_id.svg \
+    share/icons/hicolor/16x16/apps/$app_id.png share/icons/hicolor/256x256/apps/$app_id.png; do
+    [ -f "$root/$file" ] || fail "$file was not installed"
+done
+
+# The installed program lies away from any data file: it must find the
+# installed one through the data folders (a user folder of its own, empty).
+mkdir -p "$stage/home"
+run_installed() {
+    env -u XDG_RUNTIME_DIR HOME="$stage/home" XDG_DATA_HOME="$stage/home/data" \
+        XDG_DATA_DIRS="$root/share" TMPDIR="$stage/" "$root/bin/kumoroku-search" "$@"
+}
+if run_installed --area 03 --format tsv >"$stage/rows" 2>"$stage/status"; then
+    [ -s "$stage/rows" ] || fail "the installed kumoroku-search listed no rows for --area 03"
+    "$build_dir/bin/kumoroku-search" --area 03 --format tsv >"$stage/build-rows" 2>/dev/null \
+        && ! cmp -s "$stage/rows" "$stage/build-rows" \
+        && fail "the installed and the built kumoroku-search list different rows"
+else
+    fail "the installed kumoroku-search failed: $(cat "$stage/status")"
+fi
+"$root/bin/kumoroku" --version >/dev/null || fail "kumoroku --version failed"
+
+for page in "$root"/share/man/man1/*.1.gz; do
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
+done
+
+completion=$(bash -c 'source "$1"
+    COMP_WORDS=(kumoroku-search --plans fixed,me); COMP_CWORD=2; _kumoroku_search
+    echo "${COMPREPLY[*]}"' _ "$root/share/bash-completion/completions/kumoroku-search")
+[ "$completion" = "fixed,metered-fixed fixed,metered" ] \
+    || fail "bash completion of --plans fixed,me gave '$completion'"
+
+desktop=$root/share/applications/$app_id.desktop
+output=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed"
+[ -z "$output" ] || fail "desktop-file-validate: $output"
+echo "desktop-file-validate $(basename "$desktop"): ${output:-no output}"
+appstreamcli validate --no-net "$root/share/metainfo/$app_id.metainfo.xml" \
+    || fail "appstreamcli validate failed"
+
+[ "$failed" -eq 0 ] && echo "install check: all passed"
+exit "$failed"
