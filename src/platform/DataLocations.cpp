@@ -11,7 +11,7 @@
 #ifndef KUMOROKU_DATA_DIR
 #error "KUMOROKU_DATA_DIR: the installed data folder, set by the build"
 #endif
-#ifndef KUMOROKU_LIBEXEC_DIR
+#if !defined(KUMOROKU_LIBEXEC_DIR) || !defined(KUMOROKU_LIBEXEC_FROM_BIN)
 #error "KUMOROKU_LIBEXEC_DIR: the installed helper programs' folder, set by the build"
 #endif
 
@@ -110,10 +110,17 @@ fs::path installedDataFolder()
 
 fs::path findHelperProgram(std::string_view programName, const fs::path& programFolder)
 {
-    const fs::path beside = programFolder / programName;
-    std::error_code error;
-    if (fs::is_regular_file(beside, error) && ::access(beside.c_str(), X_OK) == 0)
-        return beside;
+    const auto runnable = [](const fs::path& path) {
+        std::error_code error;
+        return fs::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+    };
+    // Beside the program in the build folder; then the libexec folder of the
+    // tree the program lies in, so an installed tree that was moved (a DESTDIR
+    // or a prefix chosen at install time) still finds its own helper.
+    for (const fs::path& candidate : { programFolder / programName,
+             (programFolder / KUMOROKU_LIBEXEC_FROM_BIN / programName).lexically_normal() })
+        if (runnable(candidate))
+            return candidate;
     return fs::path(KUMOROKU_LIBEXEC_DIR) / programName;
 }
 

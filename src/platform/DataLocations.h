@@ -38,7 +38,8 @@ std::string dataFoldersHelpText();
 std::filesystem::path installedDataFolder();
 
 // A helper program of ours: beside the program when it lies there (the build
-// folder), else in the installation's libexec folder (e.g.
+// folder), else in the libexec folder of the tree the program lies in (from
+// bin/ to libexec/kumoroku/), else in the installation's libexec folder (e.g.
 // /usr/libexec/kumoroku), which is returned even when the program is missing.
 std::filesystem::path findHelperProgram(
     std::string_view programName, const std::filesystem::path& programFolder);

@@ -159,18 +159,29 @@ TEST(DataLocations, AFolderNamedLikeTheFileIsPassedOver)
     EXPECT_EQ(findDataFile("kumoroku.hlp", tree.program), tree.userData / "kumoroku/kumoroku.hlp");
 }
 
-TEST(DataLocations, HelperProgramBesideTheProgramElseInLibexec)
+TEST(DataLocations, HelperProgramBesideTheProgramThenInItsTreeThenInstalled)
 {
     Tree tree;
-    const fs::path beside = tree.program / "kumoroku-help";
+    const auto putProgram = [](const fs::path& path) {
+        fs::create_directories(path.parent_path());
+        writeBytes(path, "#!/bin/sh\n");
+    };
     const fs::path installed = findHelperProgram("kumoroku-help", tree.root / "empty");
     EXPECT_EQ(installed.filename(), "kumoroku-help");
     EXPECT_EQ(installed.parent_path().filename(), "kumoroku");
     EXPECT_NE(installed.parent_path(), tree.program);
 
+    // An installed tree moved elsewhere: bin/ and its libexec folder.
+    const fs::path inTree
+        = (tree.program / KUMOROKU_LIBEXEC_FROM_BIN / "kumoroku-help").lexically_normal();
+    putProgram(inTree);
     // A file that is not executable is not a program.
-    writeBytes(beside, "#!/bin/sh\n");
     EXPECT_EQ(findHelperProgram("kumoroku-help", tree.program), installed);
+    fs::permissions(inTree, fs::perms::owner_exec, fs::perm_options::add);
+    EXPECT_EQ(findHelperProgram("kumoroku-help", tree.program), inTree);
+
+    const fs::path beside = tree.program / "kumoroku-help";
+    putProgram(beside);
     fs::permissions(beside, fs::perms::owner_exec, fs::perm_options::add);
     EXPECT_EQ(findHelperProgram("kumoroku-help", tree.program), beside);
 }
