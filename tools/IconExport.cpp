@@ -56,7 +56,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     const QDir out(arguments[1]);
-    const QString name = arguments[2];
+    const QString& name = arguments[2];
 
     bool written = out.mkpath(QStringLiteral("scalable/apps"))
         && writeSvg(out.filePath(QStringLiteral("scalable/apps/%1.svg").arg(name)));

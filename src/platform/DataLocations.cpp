@@ -77,7 +77,7 @@ std::vector<fs::path> dataFolders()
 fs::path findDataFile(std::string_view fileName, const fs::path& programFolder)
 {
     for (const fs::path& folder : dataFolders(programFolder)) {
-        const fs::path candidate = folder / fileName;
+        fs::path candidate = folder / fileName;
         std::error_code error;
         const fs::file_status status = fs::status(candidate, error);
         if (!error && fs::exists(status) && !fs::is_directory(status))
