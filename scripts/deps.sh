@@ -18,7 +18,7 @@ PACKAGES=(
     clang-14 libclang-rt-14-dev valgrind
     # installing: icon export (Qt SVG), manual pages, the desktop's validators,
     # the Debian package and its checks, a window manager for the window checks
-    qt6-svg-dev help2man desktop-file-utils appstream bash-completion
+    qt6-svg-dev help2man desktop-file-utils appstream
     dpkg-dev fakeroot lintian openbox
 )
 
