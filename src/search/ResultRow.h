@@ -63,6 +63,10 @@ ResultRow formatResultRow(const IspRecord& listed, std::int32_t monthlyAmount);
 // every listed record into one row.
 void formatResultRow(const IspRecord& listed, std::int32_t monthlyAmount, ResultRow& row);
 
+// A number as an amount of the given width: blanks, the digits and 円, or the
+// bare digits when they do not fit; such texts sort by value.
+std::u16string amountText(std::int64_t value, std::size_t width);
+
 // Counts a listed row before it is added: the row number goes up by one, and
 // the ISP count when the name differs from the name of the row listed before.
 void countResultRow(const std::u16string& name, const std::u16string& prevName,
