@@ -14,7 +14,16 @@ struct ResultRow
 {
     static constexpr int ColumnCount = 16;
     std::array<std::u16string, ColumnCount> columns;
+    // Beyond the sixteen: the monthly estimate at the hours the user gave
+    // (see MonthlyEstimate.h); empty when no hours were given.
+    std::u16string estimate;
 };
+
+// The estimate's column, after the sixteen, with its header and its name in
+// machine-readable output.
+inline constexpr int kEstimateColumn = ResultRow::ColumnCount;
+inline constexpr std::u16string_view kEstimateHeader = u"月額目安";
+inline constexpr std::string_view kEstimateName = "MonthlyEstimate";
 
 // Header texts of the result list's columns.
 inline constexpr std::array<std::u16string_view, ResultRow::ColumnCount> kColumnHeaders {
