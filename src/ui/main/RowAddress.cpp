@@ -63,11 +63,14 @@ QString rowAddressStatusText(const QString& address)
     if (!isOpenableWebAddress(address))
         return QStringLiteral("このアドレスは開けません");
     const QUrl url(address, QUrl::StrictMode);
-    const QString host = url.host(QUrl::FullyDecoded);
+    // Qt shows the ASCII form for domains outside its list of trusted ones;
+    // the script check below decides here instead.
+    const QByteArray ace = url.host(QUrl::FullyEncoded).toLatin1();
+    const QString host = QUrl::fromAce(ace, QUrl::IgnoreIDNWhitelist);
     // Path and query stay percent-encoded, so no control or direction mark in
     // them can disguise what is shown.
     QString text = url.scheme() + QStringLiteral("://")
-        + (hostMixesScripts(host) ? QString::fromLatin1(QUrl::toAce(host)) : host);
+        + (hostMixesScripts(host) ? QString::fromLatin1(ace) : host);
     if (url.port() >= 0)
         text += QLatin1Char(':') + QString::number(url.port());
     text += url.path(QUrl::FullyEncoded);
