@@ -207,6 +207,13 @@ void formatResultRow(const IspRecord& listed, std::int32_t monthlyAmount, Result
     setText(col[15], listed.Url);
 }
 
+std::u16string amountText(std::int64_t value, std::size_t width)
+{
+    std::u16string text;
+    setAmount(text, value, width);
+    return text;
+}
+
 ResultRow formatResultRow(const IspRecord& listed, std::int32_t monthlyAmount)
 {
     ResultRow row;

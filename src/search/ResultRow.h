@@ -14,7 +14,16 @@ struct ResultRow
 {
     static constexpr int ColumnCount = 16;
     std::array<std::u16string, ColumnCount> columns;
+    // Beyond the sixteen: the monthly estimate at the hours the user gave
+    // (see MonthlyEstimate.h); empty when no hours were given.
+    std::u16string estimate;
 };
+
+// The estimate's column, after the sixteen, with its header and its name in
+// machine-readable output.
+inline constexpr int kEstimateColumn = ResultRow::ColumnCount;
+inline constexpr std::u16string_view kEstimateHeader = u"月額目安";
+inline constexpr std::string_view kEstimateName = "MonthlyEstimate";
 
 // Header texts of the result list's columns.
 inline constexpr std::array<std::u16string_view, ResultRow::ColumnCount> kColumnHeaders {
@@ -62,6 +71,10 @@ ResultRow formatResultRow(const IspRecord& listed, std::int32_t monthlyAmount);
 // The same into an existing row, reusing its texts' storage: a search formats
 // every listed record into one row.
 void formatResultRow(const IspRecord& listed, std::int32_t monthlyAmount, ResultRow& row);
+
+// A number as an amount of the given width: blanks, the digits and 円, or the
+// bare digits when they do not fit; such texts sort by value.
+std::u16string amountText(std::int64_t value, std::size_t width);
 
 // Counts a listed row before it is added: the row number goes up by one, and
 // the ISP count when the name differs from the name of the row listed before.

@@ -12,7 +12,10 @@ namespace kumoroku {
 
 namespace {
 
-constexpr std::array<int, ResultRow::ColumnCount> kWidthTwips {
+// Texts stored per row: the sixteen columns and the estimate.
+constexpr int kStoredColumns = ResultRow::ColumnCount + 1;
+
+constexpr std::array<int, kStoredColumns> kWidthTwips {
     1600,
     640,
     250,
@@ -29,11 +32,12 @@ constexpr std::array<int, ResultRow::ColumnCount> kWidthTwips {
     1440,
     5000,
     0,
+    750,
 };
 
 // A packed row: the end of each text as two code units (low, high), then
 // the texts.
-constexpr std::size_t kHeaderUnits = std::size_t { 2 } * ResultRow::ColumnCount;
+constexpr std::size_t kHeaderUnits = std::size_t { 2 } * kStoredColumns;
 // Rows are packed into chunks of this many code units, 64 KiB.
 constexpr std::size_t kChunkUnits = std::size_t { 32 } * 1024;
 
@@ -66,7 +70,9 @@ int ResultListModel::rowCount(const QModelIndex& parent) const
 
 int ResultListModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : ResultRow::ColumnCount;
+    if (parent.isValid())
+        return 0;
+    return m_estimateShown ? kStoredColumns : ResultRow::ColumnCount;
 }
 
 QVariant ResultListModel::data(const QModelIndex& index, int role) const
@@ -86,11 +92,13 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= ResultRow::ColumnCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (role) {
     case Qt::DisplayRole:
-        return toQString(kColumnHeaders.at(static_cast<std::size_t>(section)));
+        return toQString(section == kEstimateColumn
+                ? kEstimateHeader
+                : kColumnHeaders.at(static_cast<std::size_t>(section)));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(columnAlignment(section) | Qt::AlignVCenter);
     default:
@@ -100,7 +108,7 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
 
 void ResultListModel::sort(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= ResultRow::ColumnCount)
+    if (column < 0 || column >= columnCount())
         return;
     flushQueuedRows();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -147,7 +155,7 @@ char16_t* ResultListModel::allocate(std::size_t units)
 
 void ResultListModel::store(const ResultRow& row)
 {
-    std::size_t length = 0;
+    std::size_t length = row.estimate.size();
     for (const std::u16string& text : row.columns)
         length += text.size();
     if (length > std::numeric_limits<std::uint32_t>::max())
@@ -155,8 +163,8 @@ void ResultListModel::store(const ResultRow& row)
     char16_t* const block = allocate(kHeaderUnits + length);
     char16_t* out = block + kHeaderUnits;
     std::uint32_t end = 0;
-    for (std::size_t k = 0; k < row.columns.size(); ++k) {
-        const std::u16string& text = row.columns[k];
+    for (std::size_t k = 0; k < std::size_t { kStoredColumns }; ++k) {
+        const std::u16string& text = k < row.columns.size() ? row.columns[k] : row.estimate;
         out = std::copy(text.begin(), text.end(), out);
         end += static_cast<std::uint32_t>(text.size());
         block[2 * k] = static_cast<char16_t>(end & 0xFFFFu);
@@ -204,6 +212,21 @@ void ResultListModel::clear()
     endResetModel();
 }
 
+void ResultListModel::setEstimateShown(bool shown)
+{
+    if (shown == m_estimateShown)
+        return;
+    if (shown) {
+        beginInsertColumns({}, kEstimateColumn, kEstimateColumn);
+        m_estimateShown = true;
+        endInsertColumns();
+    } else {
+        beginRemoveColumns({}, kEstimateColumn, kEstimateColumn);
+        m_estimateShown = false;
+        endRemoveColumns();
+    }
+}
+
 ResultListModel::Row ResultListModel::row(int index) const
 {
     if (index < 0 || index >= rowCount())
@@ -221,7 +244,7 @@ QString ResultListModel::text(int row, int column) const
 
 QStringView ResultListModel::textView(int row, int column) const
 {
-    if (row < 0 || row >= rowCount() || column < 0 || column >= ResultRow::ColumnCount)
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return {};
     return QStringView(packedText(m_rows[static_cast<std::size_t>(row)], column));
 }
@@ -237,6 +260,7 @@ Qt::Alignment ResultListModel::columnAlignment(int column)
     case 9:
     case 10:
     case 11:
+    case kEstimateColumn:
         return Qt::AlignRight | Qt::AlignVCenter;
     case 8:
         return Qt::AlignHCenter | Qt::AlignVCenter;

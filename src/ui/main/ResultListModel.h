@@ -12,8 +12,9 @@
 
 namespace kumoroku {
 
-// The rows of the result list, sixteen texts each. Rows are appended in the
-// order a search lists them and sorted only when asked to, once.
+// The rows of the result list, sixteen texts each, and a seventeenth, the
+// monthly estimate, while the estimate column is shown. Rows are appended in
+// the order a search lists them and sorted only when asked to, once.
 //
 // A search lists up to hundreds of thousands of rows, so each row is kept as
 // one packed block of its texts (no string object per text), and a search
@@ -48,6 +49,11 @@ public:
     int queuedRowCount() const { return static_cast<int>(m_rows.size()) - m_announced; }
     void clear();
 
+    // Shows or hides the estimate column (logical index 16); the rows keep
+    // their estimates either way.
+    void setEstimateShown(bool shown);
+    bool estimateShown() const { return m_estimateShown; }
+
     Row row(int index) const;
     QString text(int row, int column) const;
     // The same text without a copy; valid until the model changes.
@@ -68,6 +74,7 @@ private:
     std::size_t m_chunkFree = 0;
     char16_t* m_chunkNext = nullptr;
     int m_announced = 0;
+    bool m_estimateShown = false;
 };
 
 } // namespace kumoroku

@@ -1,11 +1,14 @@
 #include "ui/main/ResultListView.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
+#include <algorithm>
+#include <vector>
 
 namespace kumoroku {
 
@@ -16,7 +19,8 @@ ResultListView::ResultListView(QWidget* parent)
     setItemsExpandable(false);
     setUniformRowHeights(true);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows at once, for copying them; a press still opens the row.
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(true);
@@ -58,6 +62,65 @@ int ResultListView::selectedRow() const
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
+QList<int> ResultListView::selectedRows() const
+{
+    QList<int> rows;
+    if (selectionModel() == nullptr)
+        return rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QList<int> ResultListView::displayedColumns() const
+{
+    QList<int> columns;
+    const QHeaderView* const bar = header();
+    for (int visual = 0; visual < bar->count(); ++visual) {
+        const int logical = bar->logicalIndex(visual);
+        if (!bar->isSectionHidden(logical))
+            columns.push_back(logical);
+    }
+    return columns;
+}
+
+std::string ResultListView::tableText(TableFormat format, const QList<int>& rows) const
+{
+    std::string out(tableStart(format));
+    if (model() == nullptr)
+        return out;
+    const QList<int> columns = displayedColumns();
+    std::vector<QString> texts(static_cast<std::size_t>(columns.size()));
+    std::vector<std::u16string_view> cells(texts.size());
+    const auto appendLine = [&](auto textOf) {
+        for (std::size_t c = 0; c < texts.size(); ++c) {
+            texts[c] = textOf(columns[static_cast<qsizetype>(c)]);
+            const QStringView view(texts[c]);
+            cells[c] = std::u16string_view(view.utf16(), static_cast<std::size_t>(view.size()));
+        }
+        appendTableRow(out, format, cells);
+    };
+    appendLine([this](int column) {
+        return model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    });
+    for (const int row : rows)
+        appendLine([this, row](int column) {
+            return model()->index(row, column).data(Qt::DisplayRole).toString();
+        });
+    return out;
+}
+
+void ResultListView::copySelection()
+{
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty())
+        return;
+    const std::string text = tableText(TableFormat::Tsv, rows);
+    QGuiApplication::clipboard()->setText(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
 void ResultListView::mousePressEvent(QMouseEvent* event)
 {
     QTreeView::mousePressEvent(event);
@@ -67,9 +130,14 @@ void ResultListView::mousePressEvent(QMouseEvent* event)
 void ResultListView::mouseMoveEvent(QMouseEvent* event)
 {
     QTreeView::mouseMoveEvent(event);
+    const QModelIndex under = indexAt(event->position().toPoint());
+    const int pointerRow = under.isValid() ? under.row() : -1;
+    if (pointerRow != m_pointerRow) {
+        m_pointerRow = pointerRow;
+        emit rowHovered(pointerRow);
+    }
     if ((m_exStyle & TrackSelect) == 0)
         return;
-    const QModelIndex under = indexAt(event->position().toPoint());
     if (!under.isValid()) {
         m_hovered = QPersistentModelIndex();
         m_hoverTimer.stop();
@@ -82,12 +150,21 @@ void ResultListView::mouseMoveEvent(QMouseEvent* event)
 void ResultListView::leaveEvent(QEvent* event)
 {
     QTreeView::leaveEvent(event);
+    if (m_pointerRow != -1) {
+        m_pointerRow = -1;
+        emit rowHovered(-1);
+    }
     m_hovered = QPersistentModelIndex();
     m_hoverTimer.stop();
 }
 
 void ResultListView::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        event->accept();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && selectedRow() >= 0) {
         emit mouseDown(Qt::LeftButton);
         event->accept();

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "search/TableExport.h"
+
+#include <QList>
 #include <QPersistentModelIndex>
 #include <QTimer>
 #include <QTreeView>
+#include <string>
 
 namespace kumoroku {
 
@@ -34,13 +38,23 @@ public:
     // How long the pointer must rest on a row before the row is selected.
     int hoverTime() const { return m_hoverTimer.interval(); }
 
-    // The row selected now, or -1.
+    // The row selected now (the first of several), or -1.
     int selectedRow() const;
+    // Every selected row, in the list's order.
+    QList<int> selectedRows() const;
+    // Logical column indices in the order the header shows them.
+    QList<int> displayedColumns() const;
+    // The given rows with a header line first, columns as displayed.
+    std::string tableText(TableFormat format, const QList<int>& rows) const;
+    // Ctrl+C: the selected rows as TSV with their headers, to the clipboard.
+    void copySelection();
 
 signals:
     // After the view has handled the press; Enter on a selected row counts
     // as a left press.
     void mouseDown(Qt::MouseButton button);
+    // The row under the pointer changed; -1 when the pointer left the rows.
+    void rowHovered(int row);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -54,6 +68,7 @@ private:
     int m_exStyle = 0;
     QTimer m_hoverTimer;
     QPersistentModelIndex m_hovered;
+    int m_pointerRow = -1;
 };
 
 } // namespace kumoroku

@@ -1,0 +1,99 @@
+#include "search/TableExport.h"
+
+#include "platform/text/JapaneseText.h"
+
+#include <array>
+
+namespace kumoroku {
+
+namespace {
+
+bool needsQuotes(std::u16string_view cell, char16_t separator)
+{
+    return cell.find_first_of(std::u16string_view { u"\"\r\n" }) != std::u16string_view::npos
+        || cell.find(separator) != std::u16string_view::npos;
+}
+
+// A leading =, +, -, @, tab or CR makes a spreadsheet run the cell; a plain
+// number such as -5, and the list's lone "-", are left as they are.
+bool looksLikeFormula(std::u16string_view cell)
+{
+    if (cell.empty())
+        return false;
+    switch (cell.front()) {
+    case u'=':
+    case u'@':
+    case u'\t':
+    case u'\r':
+        return true;
+    case u'+':
+    case u'-':
+        break;
+    default:
+        return false;
+    }
+    bool digits = false;
+    bool point = false;
+    for (std::size_t i = 1; i < cell.size(); ++i) {
+        const char16_t c = cell[i];
+        if (c >= u'0' && c <= u'9')
+            digits = true;
+        else if (c == u'.' && !point)
+            point = true;
+        else
+            return true;
+    }
+    return !digits && cell.size() > 1;
+}
+
+void appendUtf8(std::string& out, std::u16string_view text)
+{
+    std::array<char, 4> buffer {};
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t c = text::nextCodePoint(text, i);
+        char* const end = text::writeUtf8(buffer.data(), c);
+        out.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    }
+}
+
+void appendCell(std::string& out, std::u16string_view cell, char16_t separator)
+{
+    const bool guard = looksLikeFormula(cell);
+    if (!guard && !needsQuotes(cell, separator)) {
+        appendUtf8(out, cell);
+        return;
+    }
+    out += '"';
+    if (guard)
+        out += '\'';
+    for (std::size_t start = 0;;) {
+        const std::size_t quote = cell.find(u'"', start);
+        appendUtf8(out, cell.substr(start, quote - start));
+        if (quote == std::u16string_view::npos)
+            break;
+        out += "\"\"";
+        start = quote + 1;
+    }
+    out += '"';
+}
+
+} // namespace
+
+std::string_view tableStart(TableFormat format)
+{
+    return format == TableFormat::Csv ? std::string_view { "\xEF\xBB\xBF" } : std::string_view {};
+}
+
+void appendTableRow(
+    std::string& out, TableFormat format, std::span<const std::u16string_view> cells)
+{
+    const char16_t separator = format == TableFormat::Csv ? u',' : u'\t';
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            out += static_cast<char>(separator);
+        appendCell(out, cells[i], separator);
+    }
+    out += "\r\n";
+}
+
+} // namespace kumoroku

@@ -1,0 +1,68 @@
+#include "search/TableExport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace kumoroku {
+namespace {
+
+std::string exported(TableFormat format, std::vector<std::u16string_view> cells)
+{
+    std::string out;
+    appendTableRow(out, format, cells);
+    return out;
+}
+
+struct CellCase
+{
+    const char* label;
+    std::u16string_view cell;
+    const char* csv;
+    const char* tsv;
+};
+
+class TableExportCellTest : public ::testing::TestWithParam<CellCase>
+{
+};
+
+TEST_P(TableExportCellTest, writesTheCellAsASpreadsheetReadsIt)
+{
+    const CellCase& c = GetParam();
+    EXPECT_EQ(exported(TableFormat::Csv, { c.cell }), std::string(c.csv) + "\r\n");
+    EXPECT_EQ(exported(TableFormat::Tsv, { c.cell }), std::string(c.tsv) + "\r\n");
+}
+
+const CellCase kCells[] = {
+    { "Plain", u"ABCﾈｯﾄ", "ABCﾈｯﾄ", "ABCﾈｯﾄ" },
+    { "PaddedAmount", u"   4000円", "   4000円", "   4000円" },
+    { "Comma", u"a,b", "\"a,b\"", "a,b" },
+    { "Tab", u"a\tb", "a\tb", "\"a\tb\"" },
+    { "Quote", u"say \"hi\"", "\"say \"\"hi\"\"\"", "\"say \"\"hi\"\"\"" },
+    { "LineBreak", u"a\r\nb", "\"a\r\nb\"", "\"a\r\nb\"" },
+    { "Formula", u"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\"", "\"'=HYPERLINK(\"\"x\"\")\"" },
+    { "PlusFormula", u"+1+2", "\"'+1+2\"", "\"'+1+2\"" },
+    { "MinusFormula", u"-A1", "\"'-A1\"", "\"'-A1\"" },
+    { "AtFormula", u"@SUM(A1)", "\"'@SUM(A1)\"", "\"'@SUM(A1)\"" },
+    { "LeadingTab", u"\t=1", "\"'\t=1\"", "\"'\t=1\"" },
+    { "LeadingCr", u"\r=1", "\"'\r=1\"", "\"'\r=1\"" },
+    { "NegativeNumber", u"-5", "-5", "-5" },
+    { "SignedFraction", u"+2.5", "+2.5", "+2.5" },
+    { "LoneMinus", u"-", "-", "-" },
+    { "SignAndPoint", u"-.", "\"'-.\"", "\"'-.\"" },
+    { "Empty", u"", "", "" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cells, TableExportCellTest, ::testing::ValuesIn(kCells),
+    [](const ::testing::TestParamInfo<CellCase>& info) { return info.param.label; });
+
+TEST(TableExport, csvStartsWithAByteOrderMarkAndTsvWithNothing)
+{
+    EXPECT_EQ(tableStart(TableFormat::Csv), "\xEF\xBB\xBF");
+    EXPECT_EQ(tableStart(TableFormat::Tsv), "");
+    EXPECT_EQ(exported(TableFormat::Csv, { u"名前", u"URL" }), "名前,URL\r\n");
+    EXPECT_EQ(exported(TableFormat::Tsv, { u"名前", u"URL" }), "名前\tURL\r\n");
+}
+
+} // namespace
+} // namespace kumoroku
