@@ -15,13 +15,15 @@ namespace kumoroku::cli {
 // The output formats of kumoroku-search. Each append function adds UTF-8 text
 // to out, so rows can be streamed through one buffer.
 
-// TSV: the sixteen texts unchanged, TAB-separated, LF-terminated; a backslash,
-// TAB, CR or LF inside a text is written \\, \t, \r, \n so that every row
-// stays one line and the escapes can be undone.
+// TSV: the sixteen texts, TAB-separated, LF-terminated; a backslash, TAB, CR
+// or LF inside a text is written \\, \t, \r, \n and any other C0 control or
+// DEL as \xHH, so that every row stays one line, no control reaches a
+// terminal, and the escapes can be undone.
 void appendTsvRow(std::string& out, const ResultRow& row);
 
 // CSV (RFC 4180): CRLF line ends; a field holding a comma, a quote, CR or LF
-// is quoted, quotes doubled.
+// is quoted, quotes doubled. A cell a spreadsheet would run as a formula gets
+// the leading apostrophe of text::spreadsheetGuard.
 void appendCsvHeader(std::string& out);
 void appendCsvRow(std::string& out, const ResultRow& row);
 

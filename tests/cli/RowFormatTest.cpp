@@ -306,6 +306,7 @@ TEST(CliTable, SpoolsRowsToANamelessPrivateFile)
 {
     const std::filesystem::path folder = testfiles::scratch();
     std::vector<ResultRow> rows;
+    rows.reserve(3000);
     for (int i = 0; i < 3000; ++i)
         rows.push_back(
             rowOf({ u"プロバイダー" + std::u16string(static_cast<std::size_t>(i % 37), u'x'),
