@@ -12,6 +12,8 @@ PACKAGES=(
     fonts-ipafont-gothic
     # tests: GoogleTest, a real X server for screenshots, SZDD tools that no one here wrote
     libgtest-dev libgmock-dev xvfb xauth mscompress
+    # tests: a JSON parser that reads the json output as any consumer would
+    nlohmann-json3-dev
     # benchmarks: libmspack and the tools a user would script a search with
     libbenchmark-dev libmspack-dev miller gawk time
     # fuzzing and memory checks

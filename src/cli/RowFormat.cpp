@@ -1,12 +1,19 @@
 #include "cli/RowFormat.h"
 
 #include "cli/CellWidth.h"
+#include "platform/SystemFolder.h"
 #include "platform/text/JapaneseText.h"
+#include "platform/text/SpreadsheetCell.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace kumoroku::cli {
 
@@ -57,10 +64,14 @@ char* putTwo(char* p, char first, char second)
     return p;
 }
 
-// The letter after the backslash for each ASCII character that TSV escapes,
-// 0 for one written as it is: one lookup in place of a chain of tests.
+// The letter after the backslash for each ASCII character that TSV escapes:
+// a letter for the usual escapes, 'x' for the other controls (written \xHH),
+// 0 for one written as it is. One lookup in place of a chain of tests.
 constexpr std::array<char, 0x80> kTsvEscapes = [] {
     std::array<char, 0x80> letters {};
+    for (std::size_t c = 0; c < 0x20; ++c)
+        letters[c] = 'x';
+    letters[0x7F] = 'x';
     letters['\\'] = '\\';
     letters['\t'] = 't';
     letters['\r'] = 'r';
@@ -68,36 +79,20 @@ constexpr std::array<char, 0x80> kTsvEscapes = [] {
     return letters;
 }();
 
+constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+
 char* putTsvText(char* p, std::u16string_view text)
 {
     return encodeAt(p, text, [](char* q, char c) {
-        if (const char letter = kTsvEscapes[static_cast<unsigned char>(c)]) [[unlikely]]
-            return putTwo(q, '\\', letter);
+        if (const char letter = kTsvEscapes[static_cast<unsigned char>(c)]) [[unlikely]] {
+            q = putTwo(q, '\\', letter);
+            if (letter == 'x')
+                q = putTwo(q, kHexDigits[static_cast<unsigned char>(c) >> 4],
+                    kHexDigits[static_cast<unsigned char>(c) & 0xF]);
+            return q;
+        }
         return putPlain(q, c);
     });
-}
-
-// The table keeps backslashes as they are: it is read, not parsed.
-std::u16string tableText(std::u16string_view text)
-{
-    std::u16string shown;
-    shown.reserve(text.size());
-    for (const char16_t c : text) {
-        switch (c) {
-        case u'\t':
-            shown += u"\\t";
-            break;
-        case u'\r':
-            shown += u"\\r";
-            break;
-        case u'\n':
-            shown += u"\\n";
-            break;
-        default:
-            shown += c;
-        }
-    }
-    return shown;
 }
 
 bool needsCsvQuotes(std::u16string_view text)
@@ -107,11 +102,14 @@ bool needsCsvQuotes(std::u16string_view text)
 
 void appendCsvField(std::string& out, std::u16string_view text)
 {
+    const std::u16string_view guard = text::spreadsheetGuard(text);
     if (!needsCsvQuotes(text)) {
+        appendUtf8(out, guard);
         appendUtf8(out, text);
         return;
     }
     out += '"';
+    appendUtf8(out, guard);
     appendEncoded<2>(out, text, [](char* p, char c) {
         if (c == '"')
             *p++ = '"';
@@ -164,7 +162,7 @@ void appendTsvRow(std::string& out, const ResultRow& row)
     // worst case of every text.
     std::size_t room = ResultRow::ColumnCount;
     for (const std::u16string& text : row.columns)
-        room += text.size() * kMaxBytesPerUnit<2>;
+        room += text.size() * kMaxBytesPerUnit<4>;
     const std::size_t start = out.size();
     out.resize(start + room);
     char* p = out.data() + start;
@@ -221,18 +219,157 @@ void appendJsonClose(std::string& out, bool empty)
     out += empty ? "]\n" : "\n]\n";
 }
 
+namespace {
+
+// Characters a terminal acts on instead of showing, or that reorder what
+// follows them on the line.
+bool shownEscaped(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E)
+        || (c >= 0x2066 && c <= 0x2069);
+}
+
+void appendEscape(std::u16string& out, char32_t c)
+{
+    switch (c) {
+    case U'\t':
+        out += u"\\t";
+        return;
+    case U'\r':
+        out += u"\\r";
+        return;
+    case U'\n':
+        out += u"\\n";
+        return;
+    default:
+        break;
+    }
+    const int digits = c < 0x80 ? 2 : 4;
+    out += c < 0x80 ? u"\\x" : u"\\u";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        out += static_cast<char16_t>(kHexDigits[(c >> shift) & 0xF]);
+}
+
+void appendCodePoint(std::u16string& out, char32_t c)
+{
+    if (c < 0x10000) {
+        out += static_cast<char16_t>(c);
+        return;
+    }
+    out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+    out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+}
+
+// The text as the table shows it, into out; returns its width in cells.
+// Stops reading a long text as soon as it is known to need the cut.
+std::size_t tableCell(std::u16string_view text, std::u16string& out)
+{
+    constexpr std::size_t kMax = TableBuilder::kMaxColumnWidth;
+    out.clear();
+    std::size_t width = 0;
+    // The longest start that leaves a cell for the ellipsis.
+    std::size_t cutSize = 0;
+    std::size_t cutWidth = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t c = text::nextCodePoint(text, i);
+        if (shownEscaped(c)) {
+            const std::size_t before = out.size();
+            appendEscape(out, c);
+            width += out.size() - before;
+        } else {
+            appendCodePoint(out, c);
+            width += static_cast<std::size_t>(cellWidth(c));
+        }
+        if (width < kMax) {
+            cutSize = out.size();
+            cutWidth = width;
+        } else if (width > kMax) {
+            out.resize(cutSize);
+            out += u'…';
+            return cutWidth + 1;
+        }
+    }
+    return width;
+}
+
+int openSpool(const std::string& folder)
+{
+    if (folder.empty())
+        return -1;
+#ifdef O_TMPFILE
+    // Nameless from the start, and O_EXCL keeps it from ever getting one.
+    if (const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+        fd >= 0)
+        return fd;
+#endif
+    // File systems without O_TMPFILE: a random name, gone again at once.
+    std::string name = folder;
+    if (name.back() != '/')
+        name += '/';
+    name += "kumoroku-table-XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0)
+        ::unlink(name.c_str());
+    return fd;
+}
+
+} // namespace
+
+TableBuilder::TableBuilder()
+    : TableBuilder(clsSystemFolder().Temp())
+{
+}
+
+TableBuilder::TableBuilder(std::string spoolFolder, std::size_t memoryBytes)
+    : m_spoolFolder(std::move(spoolFolder))
+    , m_memoryBytes(memoryBytes)
+{
+}
+
+TableBuilder::~TableBuilder()
+{
+    if (m_spool >= 0)
+        ::close(m_spool);
+}
+
 void TableBuilder::add(const ResultRow& row)
 {
-    StoredRow& stored = m_rows.emplace_back();
+    const std::size_t start = m_pending.size();
+    m_pending.append(kColumns, '\0');
     for (std::size_t c = 0; c < kColumns; ++c) {
-        const std::u16string shown = tableText(row.columns[c]);
+        const std::size_t width = tableCell(row.columns[c], m_shown);
+        m_pending[start + c] = static_cast<char>(width);
         if (c != 0)
-            stored.texts += '\t';
-        appendUtf8(stored.texts, shown);
-        const std::size_t width = std::min<std::size_t>(textWidth(shown), UINT16_MAX);
-        stored.widths[c] = static_cast<std::uint16_t>(width);
+            m_pending += '\t';
+        appendUtf8(m_pending, m_shown);
         m_widths[c] = std::max(m_widths[c], width);
     }
+    m_pending += '\n';
+    if (m_pending.size() >= m_memoryBytes && !m_spoolFailed)
+        moveToSpool();
+}
+
+void TableBuilder::moveToSpool()
+{
+    if (m_spool < 0) {
+        m_spool = openSpool(m_spoolFolder);
+        m_spoolFailed = m_spool < 0;
+    }
+    std::size_t done = 0;
+    while (!m_spoolFailed && done < m_pending.size()) {
+        const ssize_t written = ::pwrite(m_spool, m_pending.data() + done, m_pending.size() - done,
+            static_cast<off_t>(m_spooledBytes + done));
+        if (written > 0)
+            done += static_cast<std::size_t>(written);
+        else if (written == 0 || errno != EINTR)
+            m_spoolFailed = true;
+    }
+    // A batch the spool could not take whole stays in memory, so that the
+    // spool always ends with a whole row; later rows stay in memory too.
+    if (m_spoolFailed)
+        return;
+    m_spooledBytes += done;
+    m_pending.clear();
 }
 
 std::string TableBuilder::take()
@@ -242,7 +379,7 @@ std::string TableBuilder::take()
     return table;
 }
 
-void TableBuilder::write(const std::function<void(std::string_view)>& sink)
+bool TableBuilder::write(const std::function<void(std::string_view)>& sink)
 {
     constexpr std::string_view kGap = "  ";
     std::array<std::size_t, kColumns> widths = m_widths;
@@ -261,6 +398,28 @@ void TableBuilder::write(const std::function<void(std::string_view)>& sink)
             out.clear();
         }
     };
+    // Lays out the complete rows at the start of rows; returns the bytes used.
+    const auto layOut = [&](std::string_view rows) {
+        std::size_t start = 0;
+        while (start + kColumns <= rows.size()) {
+            const std::size_t end = rows.find('\n', start + kColumns);
+            if (end == std::string_view::npos)
+                break;
+            std::size_t text = start + kColumns;
+            for (std::size_t c = 0; c < kColumns; ++c) {
+                const std::size_t stop = std::min(rows.find('\t', text), end);
+                if (c != 0)
+                    line += kGap;
+                line.append(rows, text, stop - text);
+                line.append(widths[c] - static_cast<unsigned char>(rows[start + c]), ' ');
+                text = stop + 1;
+            }
+            endLine();
+            start = end + 1;
+        }
+        return start;
+    };
+
     for (std::size_t c = 0; c < kColumns; ++c) {
         if (c != 0)
             line += kGap;
@@ -274,21 +433,39 @@ void TableBuilder::write(const std::function<void(std::string_view)>& sink)
         line.append(widths[c], '-');
     }
     endLine();
-    for (const StoredRow& row : m_rows) {
-        std::size_t start = 0;
-        for (std::size_t c = 0; c < kColumns; ++c) {
-            // Tabs inside the texts were escaped, so a tab ends a column.
-            const std::size_t end = std::min(row.texts.find('\t', start), row.texts.size());
-            if (c != 0)
-                line += kGap;
-            line.append(row.texts, start, end - start);
-            line.append(widths[c] - row.widths[c], ' ');
-            start = end + 1;
+
+    bool complete = true;
+    if (m_spool >= 0) {
+        std::string carry;
+        std::vector<char> block(std::size_t { 1 } << 16);
+        std::size_t offset = 0;
+        while (offset < m_spooledBytes) {
+            const ssize_t got = ::pread(m_spool, block.data(),
+                std::min(block.size(), m_spooledBytes - offset), static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                complete = false;
+                break;
+            }
+            offset += static_cast<std::size_t>(got);
+            carry.append(block.data(), static_cast<std::size_t>(got));
+            carry.erase(0, layOut(carry));
         }
-        endLine();
+        complete = complete && carry.empty();
+        ::close(m_spool);
+        m_spool = -1;
     }
+    if (complete)
+        layOut(m_pending);
     sink(out);
-    m_rows.clear();
+
+    m_pending.clear();
+    m_pending.shrink_to_fit();
+    m_spoolFailed = false;
+    m_spooledBytes = 0;
+    m_widths = {};
+    return complete;
 }
 
 std::string formatTable(const std::vector<ResultRow>& rows)

@@ -128,10 +128,11 @@ public:
     bool finish()
     {
         if (m_format == OutputFormat::Table) {
-            m_table.write([this](std::string_view part) {
-                m_buffer += part;
-                flush();
-            });
+            if (!m_table.write([this](std::string_view part) {
+                    m_buffer += part;
+                    flush();
+                }))
+                m_writeFailed = true; // spooled rows were lost
         } else if (m_format == OutputFormat::Json)
             cli::appendJsonClose(m_buffer, m_rows == 0);
         flush();

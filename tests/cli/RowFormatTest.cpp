@@ -1,8 +1,12 @@
 #include "cli/RowFormat.h"
 
 #include "cli/CellWidth.h"
+#include "platform/text/JapaneseText.h"
+#include "support/TestFiles.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,10 +77,15 @@ TEST(CliUtf8, EncodesPairsAndReplacesLoneSurrogates)
 TEST(CliTsv, KeepsTextsAndEscapesWhatWouldBreakTheLine)
 {
     std::string out;
-    appendTsvRow(out, rowOf({ u"ABCﾈｯ\\ﾄ", u"      0円", u"固定", u"a\tb", u"c\r\nd" }));
+    appendTsvRow(out,
+        rowOf({ u"ABCﾈｯ\\ﾄ", u"      0円", u"固定", u"a\tb", u"c\r\nd", u"\x1B[2J\b\x7F\x01\x1F",
+            u"\u0085\u202E" }));
     appendTsvRow(out, ResultRow {});
+    // C0 controls and DEL as \xHH; C1 and the bidi overrides are text to a
+    // program reading TSV and stay as they are.
     EXPECT_EQ(out,
-        "ABCﾈｯ\\\\ﾄ\t      0円\t固定\ta\\tb\tc\\r\\nd\t\t\t\t\t\t\t\t\t\t\t\n"
+        "ABCﾈｯ\\\\ﾄ\t      0円\t固定\ta\\tb\tc\\r\\nd\t\\x1B[2J\\x08\\x7F\\x01\\x1F\t"
+        "\xC2\x85\xE2\x80\xAE\t\t\t\t\t\t\t\t\t\n"
         "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\n");
 }
 
@@ -91,6 +100,41 @@ TEST(CliCsv, HeaderAndQuotingFollowRfc4180)
     out.clear();
     appendCsvRow(out, rowOf({ u" 64", u"a,b", u"say \"hi\"", u"two\nlines", u"\\" }));
     EXPECT_EQ(out, " 64,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",\\,,,,,,,,,,,\r\n");
+}
+
+// A spreadsheet opening the file must not run a cell as a formula, but plain
+// numbers and the "-" of a plan without a fee stay values.
+TEST(CliCsv, GuardsCellsThatASpreadsheetWouldRun)
+{
+    struct Case
+    {
+        std::u16string cell;
+        std::string written;
+    };
+    const Case cases[] = {
+        { u"=1+2", "'=1+2" },
+        { u"+A1", "'+A1" },
+        { u"-A1", "'-A1" },
+        { u"@SUM(A1)", "'@SUM(A1)" },
+        { u"\t=1", "'\t=1" },
+        { u"\r=1", "\"'\r=1\"" },
+        { u"=HYPERLINK(\"x\",1)", "\"'=HYPERLINK(\"\"x\"\",1)\"" },
+        { u"＝1", "'＝1" },
+        { u"-", "-" },
+        { u"+", "+" },
+        { u"-5", "-5" },
+        { u"+2.5", "+2.5" },
+        { u"-.5", "-.5" },
+        { u"-1,000", "\"'-1,000\"" },
+        { u"-5-5", "'-5-5" },
+        { u"      0円", "      0円" },
+        { u"a=b", "a=b" },
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        appendCsvRow(out, rowOf({ c.cell }));
+        EXPECT_EQ(out.substr(0, out.size() - 17), c.written) << text::toUtf8(c.cell);
+    }
 }
 
 TEST(CliJson, WritesAnArrayOfObjectsKeyedByColumnName)
@@ -119,6 +163,30 @@ TEST(CliJson, WritesAnArrayOfObjectsKeyedByColumnName)
         R"("PeriodText":"","BaseHoursText":"","MeterText":"","AnalogText":"","Isdn1Text":"",)"
         R"("Isdn2Text":"","HomepageText":"","CgiText":"","PaymentText":"","Remarks":"","Url":""})"
         "\n]\n");
+}
+
+TEST(CliJson, ParsesBackToTheTextsWithARealParser)
+{
+    ResultRow hostile = rowOf({ std::u16string(u"\x1B[2J\0\x7F\u0085", 7), u"\"\\/\b\f\n\r\t",
+        u"\u202Eabc", u"\U0001F600ネット", u"=1+2" });
+    const char16_t lone[] = { u'x', 0xD800 };
+    hostile.columns[15] = std::u16string(lone, 2);
+    std::string out;
+    appendJsonOpen(out);
+    appendJsonRow(out, hostile, true);
+    appendJsonRow(out, ResultRow {}, false);
+    appendJsonClose(out, false);
+
+    const nlohmann::json parsed = nlohmann::json::parse(out);
+    ASSERT_TRUE(parsed.is_array());
+    ASSERT_EQ(parsed.size(), 2U);
+    for (std::size_t c = 0; c < ResultRow::ColumnCount; ++c) {
+        const std::string name(kColumnNames[c]);
+        EXPECT_EQ(parsed[0].at(name), text::toUtf8(hostile.columns[c])) << name;
+        EXPECT_EQ(parsed[1].at(name), "") << name;
+    }
+    EXPECT_EQ(parsed[0].at("Url"), "x\uFFFD");
+    EXPECT_EQ(nlohmann::json::parse("[]\n"), nlohmann::json::array());
 }
 
 // Every line of the table must put each column at the same cell offset.
@@ -156,6 +224,110 @@ TEST(CliTable, AlignsColumnsInTerminalCells)
     EXPECT_EQ(offsetOf(lines[3], "従量"), column2);
     EXPECT_EQ(offsetOf(lines[4], "他"), column2);
     EXPECT_EQ(offsetOf(lines[3], "   3000円"), offsetOf(lines[0], "入会金"));
+}
+
+// The bytes a terminal would act on: C0 controls, DEL, and the C1 controls
+// and bidi overrides as UTF-8.
+bool holdsTerminalControls(const std::string& table)
+{
+    const std::u16string shown = text::fromUtf8(table);
+    return std::any_of(shown.begin(), shown.end(), [](char16_t c) {
+        return (c < 0x20 && c != u'\n') || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E)
+            || (c >= 0x2066 && c <= 0x2069);
+    });
+}
+
+TEST(CliTable, ShowsControlsAndBidiOverridesEscaped)
+{
+    struct Case
+    {
+        std::u16string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        { u"\x1B[31mred\x1B[0m", "\\x1B[31mred\\x1B[0m" },
+        { u"\x1B]0;title\x07", "\\x1B]0;title\\x07" },
+        { u"ab\b\x7F", "ab\\x08\\x7F" },
+        { u"x\ty\r\n", "x\\ty\\r\\n" },
+        { std::u16string(u"\0z", 2), "\\x00z" },
+        { u"\u009B2J\u0085", "\\u009B2J\\u0085" },
+        { u"\u202Eevil\u202C", "\\u202Eevil\\u202C" },
+        { u"\u2066a\u2069\u202A", "\\u2066a\\u2069\\u202A" },
+        { u"C:\\dir ネット", "C:\\dir ネット" },
+    };
+    for (const Case& c : cases) {
+        const std::string table = formatTable({ rowOf({ c.text, u"x" }) });
+        EXPECT_FALSE(holdsTerminalControls(table)) << table;
+        const std::string row = split(table, '\n').at(2);
+        EXPECT_EQ(row.substr(0, row.find("  ")), c.shown);
+    }
+}
+
+// A 1 MB name must not pad every row of the table to its width.
+TEST(CliTable, CutsTextsWiderThanATerminalLine)
+{
+    constexpr std::size_t kMax = TableBuilder::kMaxColumnWidth;
+    const std::u16string huge(1 << 20, u'x');
+    std::vector<ResultRow> rows { rowOf({ huge, u"1" }) };
+    for (int i = 0; i < 1000; ++i)
+        rows.push_back(rowOf({ u"a", u"2" }));
+    const std::string table = formatTable(rows);
+    EXPECT_LT(table.size(), 300U * 1000);
+    const std::vector<std::string> lines = split(table, '\n');
+    EXPECT_EQ(lines[2].substr(0, lines[2].find("  ")), std::string(kMax - 1, 'x') + "…");
+    EXPECT_TRUE(lines[3].starts_with("a" + std::string(kMax - 1, ' ') + "  2"));
+
+    struct Case
+    {
+        std::u16string text;
+        std::u16string shown;
+    };
+    const std::u16string fits(kMax, u'y');
+    const Case cases[] = {
+        { fits, fits }, // exactly as wide as the cap: kept whole
+        { std::u16string(kMax / 2, u'ネ'), std::u16string(kMax / 2, u'ネ') },
+        // A wide character that would end past the cell before the ellipsis
+        // goes whole.
+        { u"y" + std::u16string(kMax, u'ネ'), u"y" + std::u16string(kMax / 2 - 1, u'ネ') + u"…" },
+        // So does an escape.
+        { std::u16string(kMax - 3, u'y') + u"\x1B", std::u16string(kMax - 3, u'y') + u"…" },
+        { std::u16string(kMax - 1, u'y') + u"\U0001F600", std::u16string(kMax - 1, u'y') + u"…" },
+    };
+    for (const Case& c : cases) {
+        const std::string row = split(formatTable({ rowOf({ c.text, u"z" }) }), '\n').at(2);
+        EXPECT_EQ(row.substr(0, row.find("  ")), text::toUtf8(c.shown)) << text::toUtf8(c.text);
+        EXPECT_LE(textWidth(text::fromUtf8(row.substr(0, row.find("  ")))), kMax);
+    }
+}
+
+// Rows beyond the memory allowance go to a spool no one else can open, and
+// the table comes out the same; without a spool they stay in memory.
+TEST(CliTable, SpoolsRowsToANamelessPrivateFile)
+{
+    const std::filesystem::path folder = testfiles::scratch();
+    std::vector<ResultRow> rows;
+    rows.reserve(3000);
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back(
+            rowOf({ u"プロバイダー" + std::u16string(static_cast<std::size_t>(i % 37), u'x'),
+                u"\x1B" + text::fromUtf8(std::to_string(i)), u"固定" }));
+    const std::string expected = formatTable(rows);
+
+    TableBuilder spooled(folder.string(), 4096);
+    TableBuilder missingFolder((folder / "missing").string(), 4096);
+    for (const ResultRow& row : rows) {
+        spooled.add(row);
+        missingFolder.add(row);
+    }
+    EXPECT_TRUE(spooled.spooled());
+    EXPECT_FALSE(missingFolder.spooled());
+    EXPECT_EQ(testfiles::entries(folder), std::vector<std::string> {});
+    EXPECT_EQ(spooled.take(), expected);
+    EXPECT_EQ(missingFolder.take(), expected);
+
+    // The builder is empty again and can build another table.
+    spooled.add(rows[5]);
+    EXPECT_EQ(spooled.take(), formatTable({ rows[5] }));
 }
 
 } // namespace
