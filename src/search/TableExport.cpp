@@ -1,6 +1,7 @@
 #include "search/TableExport.h"
 
 #include "platform/text/JapaneseText.h"
+#include "platform/text/SpreadsheetCell.h"
 
 #include <array>
 
@@ -12,38 +13,6 @@ bool needsQuotes(std::u16string_view cell, char16_t separator)
 {
     return cell.find_first_of(std::u16string_view { u"\"\r\n" }) != std::u16string_view::npos
         || cell.find(separator) != std::u16string_view::npos;
-}
-
-// A leading =, +, -, @, tab or CR makes a spreadsheet run the cell; a plain
-// number such as -5, and the list's lone "-", are left as they are.
-bool looksLikeFormula(std::u16string_view cell)
-{
-    if (cell.empty())
-        return false;
-    switch (cell.front()) {
-    case u'=':
-    case u'@':
-    case u'\t':
-    case u'\r':
-        return true;
-    case u'+':
-    case u'-':
-        break;
-    default:
-        return false;
-    }
-    bool digits = false;
-    bool point = false;
-    for (std::size_t i = 1; i < cell.size(); ++i) {
-        const char16_t c = cell[i];
-        if (c >= u'0' && c <= u'9')
-            digits = true;
-        else if (c == u'.' && !point)
-            point = true;
-        else
-            return true;
-    }
-    return !digits && cell.size() > 1;
 }
 
 void appendUtf8(std::string& out, std::u16string_view text)
@@ -58,7 +27,7 @@ void appendUtf8(std::string& out, std::u16string_view text)
 
 void appendCell(std::string& out, std::u16string_view cell, char16_t separator)
 {
-    const bool guard = looksLikeFormula(cell);
+    const bool guard = text::startsSpreadsheetFormula(cell);
     if (!guard && !needsQuotes(cell, separator)) {
         appendUtf8(out, cell);
         return;

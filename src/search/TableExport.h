@@ -13,7 +13,7 @@ namespace kumoroku {
 //   Tsv: fields separated by tabs, lines by CRLF, a field quoted the same way
 //        when it holds a tab, a quote or a line break, as spreadsheets paste it.
 // In both, a cell that a spreadsheet would run as a formula is guarded (see
-// spreadsheetSafe in CsvGuard.h).
+// platform/text/SpreadsheetCell.h).
 enum class TableFormat
 {
     Csv,
