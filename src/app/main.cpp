@@ -1,3 +1,4 @@
+#include "search/SearchSession.h"
 #include "search/SearchStatus.h"
 #include "ui/main/Form1.h"
 #include "ui/main/UiLook.h"
@@ -6,6 +7,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Past a file size limit the copy's write fails and the search says so.
+    kumoroku::ignoreFileSizeSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kumoroku"));
     QApplication::setApplicationVersion(QStringLiteral("1.64"));

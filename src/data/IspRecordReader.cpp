@@ -7,7 +7,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace kumoroku {
@@ -260,6 +262,24 @@ bool IspRecordReader::open(const std::filesystem::path& path)
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return false;
+    m_state = std::make_unique<State>();
+    m_state->file = file;
+    return true;
+}
+
+bool IspRecordReader::openDescriptor(int descriptor)
+{
+    close();
+    // A duplicate of our own, so that closing the reader leaves the caller's
+    // descriptor open; it shares the file position, which starts over here.
+    const int own = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return false;
+    std::FILE* file = ::lseek(own, 0, SEEK_SET) == 0 ? ::fdopen(own, "rb") : nullptr;
+    if (!file) {
+        ::close(own);
+        return false;
+    }
     m_state = std::make_unique<State>();
     m_state->file = file;
     return true;

@@ -74,8 +74,7 @@ private slots:
         m_folder = kumoroku::testing::scratchFolder("search");
         m_data = m_folder / "kumoroku.dat";
         std::filesystem::remove(m_data);
-        m_window = std::make_unique<Form1>(m_status, m_data);
-        m_window->setWorkFilePath(m_folder / "kensaku.tmp");
+        m_window = std::make_unique<Form1>(m_status, m_data, m_folder / "kensaku.tmp");
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         m_boxes.clear();
