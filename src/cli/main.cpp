@@ -73,7 +73,7 @@ std::string_view failureReason(SearchFailure failure)
     case SearchFailure::CopyNotCreated:
         return "temporary folder not writable";
     case SearchFailure::DataFileDamaged:
-        return "damaged, or changed while it was copied";
+        return "damaged";
     case SearchFailure::CopyNotWritten:
         return "working copy could not be written (disk full?)";
     case SearchFailure::OutOfMemory:

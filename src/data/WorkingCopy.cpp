@@ -139,29 +139,35 @@ std::int32_t resultOf(std::int64_t copied)
     return kExpandDamaged;
 }
 
-// Puts the complete copy at destination; false when it has to keep its own
-// name because a file at destination may not be replaced.
-bool placeCopy(const std::filesystem::path& partial, const std::filesystem::path& destination)
+enum class Placed
+{
+    AtPath,
+    OwnName, // a file at the path that may not be replaced stays
+    Failed,
+};
+
+// Puts the complete copy at destination.
+Placed placeCopy(const std::filesystem::path& partial, const std::filesystem::path& destination)
 {
     if (isPrivateFolder(destination))
-        return ::rename(partial.c_str(), destination.c_str()) == 0;
+        return ::rename(partial.c_str(), destination.c_str()) == 0 ? Placed::AtPath : Placed::Failed;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE)
             == 0)
-            return true;
+            return Placed::AtPath;
         if (errno == EINVAL || errno == ENOSYS) {
             // No atomic no-replace rename here: a hard link never replaces either.
-            if (::link(partial.c_str(), destination.c_str()) != 0)
-                return false;
-            ::unlink(partial.c_str());
-            return true;
+            if (::link(partial.c_str(), destination.c_str()) == 0) {
+                ::unlink(partial.c_str());
+                return Placed::AtPath;
+            }
         }
         if (errno != EEXIST)
-            return false;
+            return Placed::Failed;
         // A leftover of ours may go; anything else stays where it is.
         removeIfUnclaimed(destination);
     }
-    return false;
+    return Placed::OwnName;
 }
 
 } // namespace
@@ -227,8 +233,18 @@ std::int32_t ExpandDataFile(
             result = kExpandCannotCreate;
     }
     std::filesystem::path placed = destination;
-    if (result >= 0 && !placeCopy(partial, destination))
-        placed = partial;
+    if (result >= 0) {
+        switch (placeCopy(partial, destination)) {
+        case Placed::AtPath:
+            break;
+        case Placed::OwnName:
+            placed = partial;
+            break;
+        case Placed::Failed:
+            result = kExpandCannotCreate;
+            break;
+        }
+    }
     if (result < 0) {
         if (readFd >= 0)
             ::close(readFd);

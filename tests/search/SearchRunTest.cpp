@@ -137,9 +137,12 @@ TEST(SearchRunTest, copyThatIsNotOpenEndsAtOnce)
 // A header and 99 plans of different ISPs, all listed.
 std::filesystem::path writeHundredRecords()
 {
+    // ctest runs the cases side by side: each writes its own.
     const std::filesystem::path dir(KUMOROKU_TEST_TMP);
     std::filesystem::create_directories(dir);
-    auto path = dir / "hundred.dat";
+    auto path = dir
+        / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
+            + "-hundred.dat");
     std::ofstream out(path, std::ios::binary);
     std::ifstream header(fixturePath("header_only.dat"), std::ios::binary);
     out << header.rdbuf();

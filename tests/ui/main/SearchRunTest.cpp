@@ -73,7 +73,7 @@ private slots:
         m_status = SearchStatus {};
         m_folder = kumoroku::testing::scratchFolder("search");
         m_data = m_folder / "kumoroku.dat";
-        std::filesystem::remove(m_data);
+        std::filesystem::remove_all(m_data);
         m_window = std::make_unique<Form1>(m_status, m_data, m_folder / "kensaku.tmp");
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -83,6 +83,7 @@ private slots:
             QVERIFY(!m_window->Place1()->isEnabled());
             m_boxes.append(&box);
             m_boxTexts.append(box.text());
+            m_boxReasons.append(box.informativeText());
             m_boxCaptions.append(box.windowTitle());
             m_boxIcons.append(box.icon());
             m_boxButtons.append(box.standardButtons());
@@ -94,6 +95,7 @@ private slots:
         Form1::setMessageBoxHookForTesting({});
         m_window.reset();
         m_boxTexts.clear();
+        m_boxReasons.clear();
         m_boxCaptions.clear();
         m_boxIcons.clear();
         m_boxButtons.clear();
@@ -280,19 +282,32 @@ private slots:
         QVERIFY(m_boxTexts.isEmpty());
     }
 
+    // The design's box for every copy that fails, with the reason beneath;
+    // only a missing file ends like a search that found nothing.
     void unusableDataFile_data()
     {
-        QTest::addColumn<QByteArray>("content"); // empty: no file
-        QTest::newRow("missing") << QByteArray();
+        QTest::addColumn<QByteArray>("content"); // empty: no file; "/": a folder
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("missing") << QByteArray() << u(u"データファイルがありません。")
+                                 << u(u"0 社のプロバイダーが見つかりました");
         // SZDD declaring far more than its few bytes could expand to.
         QTest::newRow("damaged compressed file")
-            << QByteArray("SZDD\x88\xf0\x27\x33\x41\x00\xa0\x86\x01\x00\xff\x41\x42\x43", 18);
+            << QByteArray("SZDD\x88\xf0\x27\x33\x41\x00\xa0\x86\x01\x00\xff\x41\x42\x43", 18)
+            << u(u"データファイルが壊れているか、読み込み中に変更されました。")
+            << u(u"検索できませんでした: データファイルが壊れているか、読み込み中に変更されました。");
+        QTest::newRow("a folder") << QByteArray("/") << u(u"データファイルを読み込めません。")
+                                  << u(u"検索できませんでした: データファイルを読み込めません。");
     }
 
     void unusableDataFile()
     {
         QFETCH(QByteArray, content);
-        if (!content.isEmpty()) {
+        QFETCH(QString, reason);
+        QFETCH(QString, status);
+        if (content == "/") {
+            std::filesystem::create_directory(m_data);
+        } else if (!content.isEmpty()) {
             std::ofstream out(m_data, std::ios::binary);
             out.write(content.constData(), content.size());
         }
@@ -307,7 +322,8 @@ private slots:
         QCOMPARE(m_boxCaptions, QStringList { u(u"クモロク") });
         QCOMPARE(m_boxIcons, QList<QMessageBox::Icon> { QMessageBox::NoIcon });
         QCOMPARE(m_boxButtons, QList<QMessageBox::StandardButtons> { QMessageBox::Ok });
-        expectIdle(Finished { 0, u(u"0 社のプロバイダーが見つかりました") });
+        QCOMPARE(m_boxReasons, QStringList { reason });
+        expectIdle(Finished { 0, status });
         QVERIFY(!std::filesystem::exists(w.WorkFilePath()));
     }
 
@@ -391,6 +407,7 @@ private:
     std::unique_ptr<Form1> m_window;
     QList<QMessageBox*> m_boxes;
     QStringList m_boxTexts;
+    QStringList m_boxReasons;
     QStringList m_boxCaptions;
     QList<QMessageBox::Icon> m_boxIcons;
     QList<QMessageBox::StandardButtons> m_boxButtons;
