@@ -347,3 +347,65 @@ TEST(WorkFilePath, FollowsTheTemporaryFolderOrStandsAloneWithoutOne)
 }
 
 } // namespace
+
+// A data file cut short while it is copied (an update being written, say)
+// must not pass for a complete, shorter copy.
+TEST(ExpandDataFile, SourceCutShortDuringTheCopyFails)
+{
+    const fs::path dir = scratch();
+    const fs::path source = dir / "kumoroku.dat";
+    writeBytes(source, sampleText(300000)); // ~30 MB: the copy takes a while
+    const std::uintmax_t whole = fs::file_size(source);
+    // The moment the copy's own file appears, cut the source in half.
+    const pid_t cutter = ::fork();
+    if (cutter == 0) {
+        for (int i = 0; i < 2000000; ++i) {
+            if (leftovers(dir, { "kumoroku.dat" }).size() == 1) {
+                ::truncate(source.c_str(), static_cast<off_t>(whole / 2));
+                ::_exit(0);
+            }
+        }
+        ::_exit(1);
+    }
+    const std::int32_t result = ExpandDataFile(source, dir / "kensaku.tmp");
+    int status = 0;
+    ::waitpid(cutter, &status, 0);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(result, kExpandDamaged);
+    EXPECT_EQ(leftovers(dir, { "kumoroku.dat" }), std::vector<std::string> {});
+}
+
+// Without a private temporary folder the copy goes to the current folder,
+// where a file of that name may be the user's own.
+TEST(WorkingCopy, InASharedFolderAUsersFileOfThatNameIsNeverReplacedOrDeleted)
+{
+    const fs::path dir = scratch();
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+            | fs::perms::others_read | fs::perms::others_exec);
+    const fs::path copy = dir / "kensaku.tmp";
+    writeBytes(dir / "kumoroku.dat", "data\r\n");
+    writeBytes(copy, "the user's own notes");
+
+    RemoveStaleWorkingCopy(copy);
+    ASSERT_EQ(ExpandDataFile(dir / "kumoroku.dat", copy), 6);
+    // The search reads its own copy, beside the user's file.
+    const int fd = WorkingCopyDescriptor(copy);
+    ASSERT_GE(fd, 0);
+    char bytes[16] {};
+    EXPECT_EQ(::pread(fd, bytes, sizeof bytes, 0), 6);
+    EXPECT_EQ(std::string(bytes), "data\r\n");
+    EXPECT_EQ(readBytes(copy), "the user's own notes");
+    DeleteWorkingCopy(copy);
+    EXPECT_EQ(WorkingCopyDescriptor(copy), -1);
+    DeleteWorkingCopy(copy);
+    RemoveStaleWorkingCopy(copy);
+    EXPECT_EQ(readBytes(copy), "the user's own notes");
+    EXPECT_EQ(leftovers(dir, { "kumoroku.dat", "kensaku.tmp" }), std::vector<std::string> {});
+
+    // A copy of ours that a crashed run left there does go.
+    fs::remove(copy);
+    EXPECT_EQ(inChild([&] { return ExpandDataFile(dir / "kumoroku.dat", copy) == 6 ? 0 : 1; }), 0);
+    ASSERT_TRUE(fs::exists(copy));
+    RemoveStaleWorkingCopy(copy);
+    EXPECT_FALSE(fs::exists(copy));
+}
