@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -234,6 +235,28 @@ private slots:
         expectIdle(Finished { 89, u(u"89 社のプロバイダーが見つかりました") });
         QVERIFY(!std::filesystem::exists(w.WorkFilePath()));
         QVERIFY(!w.form3()->isVisible());
+    }
+
+    // The dialog the search shows is a window of its own: with an owner the
+    // window system minimised the main window along with it.
+    void progressDialogHasNoOwner()
+    {
+        writeDataFile(m_data, distinctPlans(100));
+        Form1& w = *m_window;
+        bool seen = false;
+        bool ownerless = false;
+        DuringSearch watch([&] {
+            Form3* dialog = w.form3();
+            if (seen || !dialog->isVisible())
+                return;
+            seen = true;
+            ownerless = dialog->parentWidget() == nullptr && dialog->windowType() == Qt::Window
+                && dialog->windowHandle() != nullptr
+                && dialog->windowHandle()->transientParent() == nullptr;
+        });
+        w.Command1_Click();
+        QVERIFY(seen);
+        QVERIFY(ownerless);
     }
 
     void stopBeforeFirstRecord()
