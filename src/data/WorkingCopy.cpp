@@ -150,7 +150,8 @@ enum class Placed
 Placed placeCopy(const std::filesystem::path& partial, const std::filesystem::path& destination)
 {
     if (isPrivateFolder(destination))
-        return ::rename(partial.c_str(), destination.c_str()) == 0 ? Placed::AtPath : Placed::Failed;
+        return ::rename(partial.c_str(), destination.c_str()) == 0 ? Placed::AtPath
+                                                                   : Placed::Failed;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE)
             == 0)
@@ -196,8 +197,13 @@ std::int32_t ExpandDataFile(
     SzddFile out;
     std::filesystem::path partial;
     for (int attempt = 0; attempt < 100 && !out.isOpen(); ++attempt) {
+        // Appended piece by piece: GCC's -O3 warns (-Wrestrict) on the chain.
+        std::string suffix = "~";
+        suffix += std::to_string(::getpid());
+        suffix += '-';
+        suffix += std::to_string(g_serial++);
         partial = destination;
-        partial += "~" + std::to_string(::getpid()) + '-' + std::to_string(g_serial++);
+        partial += suffix;
         if (!out.createNew(partial) && errno != EEXIST)
             break;
     }

@@ -380,7 +380,8 @@ TEST(ExpandDataFile, SourceCutShortDuringTheCopyFails)
 TEST(WorkingCopy, InASharedFolderAUsersFileOfThatNameIsNeverReplacedOrDeleted)
 {
     const fs::path dir = scratch();
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+    fs::permissions(dir,
+        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
             | fs::perms::others_read | fs::perms::others_exec);
     const fs::path copy = dir / "kensaku.tmp";
     writeBytes(dir / "kumoroku.dat", "data\r\n");
