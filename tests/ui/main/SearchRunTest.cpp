@@ -1,5 +1,6 @@
 #include "TestData.h"
 #include "platform/qt/QtText.h"
+#include "search/SearchSession.h"
 #include "search/SearchStatus.h"
 #include "search/SearchTexts.h"
 #include "ui/main/Form1.h"
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace kumoroku;
 using kumoroku::testing::distinctPlans;
@@ -322,6 +324,10 @@ private slots:
                  u"データファイルが壊れているか、読み込み中に変更されました。");
         QTest::newRow("a folder") << QByteArray("/") << u(u"データファイルを読み込めません。")
                                   << u(u"検索できませんでした: データファイルを読み込めません。");
+        // As a full disk would: the copy's write fails.
+        QTest::newRow("file size limit")
+            << QByteArray("limit") << u(u"作業用ファイルを書き込めません(ディスクの空き不足?)。")
+            << u(u"検索できませんでした: 作業用ファイルを書き込めません(ディスクの空き不足?)。");
     }
 
     void unusableDataFile()
@@ -329,8 +335,11 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, reason);
         QFETCH(QString, status);
+        const bool limited = content == "limit";
         if (content == "/") {
             std::filesystem::create_directory(m_data);
+        } else if (limited) {
+            writeDataFile(m_data, distinctPlans(2000));
         } else if (!content.isEmpty()) {
             std::ofstream out(m_data, std::ios::binary);
             out.write(content.constData(), content.size());
@@ -340,7 +349,17 @@ private slots:
         w.setDataFile(m_folder / "other.dat");
         w.Command1_Click();
         w.setDataFile(m_data);
+        rlimit before {};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        if (limited) {
+            // What the program's entry does, so the write fails instead.
+            ignoreFileSizeSignal();
+            rlimit small = before;
+            small.rlim_cur = 64 * 1024;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
         w.Command1_Click();
+        ::setrlimit(RLIMIT_FSIZE, &before);
         QCOMPARE(m_boxTexts,
             QStringList { u(u"実行フォルダに｢kumoroku.dat｣ ファイルが見つかりません。") });
         QCOMPARE(m_boxCaptions, QStringList { u(u"クモロク") });
