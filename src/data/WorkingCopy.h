@@ -44,7 +44,8 @@ std::int32_t ExpandDataFile(
 int WorkingCopyDescriptor(const std::filesystem::path& destination);
 
 // Deletes the working copy at destination; a missing file is no error. Never
-// deletes a copy that another running copy of the program is reading.
+// deletes a copy that another running copy of the program is reading, nor, in
+// a folder open to others, a file that this program did not make.
 void DeleteWorkingCopy(const std::filesystem::path& destination);
 
 // At start-up: removes a working copy that a crashed run left behind. In a
