@@ -354,23 +354,31 @@ TEST(ExpandDataFile, SourceCutShortDuringTheCopyFails)
 {
     const fs::path dir = scratch();
     const fs::path source = dir / "kumoroku.dat";
-    writeBytes(source, sampleText(300000)); // ~30 MB: the copy takes a while
-    const std::uintmax_t whole = fs::file_size(source);
-    // The moment the copy's own file appears, cut the source in half.
-    const pid_t cutter = ::fork();
-    if (cutter == 0) {
-        for (int i = 0; i < 2000000; ++i) {
-            if (leftovers(dir, { "kumoroku.dat" }).size() == 1) {
-                ::truncate(source.c_str(), static_cast<off_t>(whole / 2));
-                ::_exit(0);
+    const std::string text = sampleText(300000); // ~30 MB: the copy takes a while
+    std::int32_t result = 0;
+    // A cut that lands only after the whole copy was made proves nothing:
+    // then the round is run again.
+    for (int round = 0; round < 5; ++round) {
+        writeBytes(source, text);
+        // The moment the copy's own file appears, cut the source in half.
+        const pid_t cutter = ::fork();
+        if (cutter == 0) {
+            for (int i = 0; i < 2000000; ++i) {
+                if (leftovers(dir, { "kumoroku.dat" }).size() == 1) {
+                    ::truncate(source.c_str(), static_cast<off_t>(text.size() / 2));
+                    ::_exit(0);
+                }
             }
+            ::_exit(1);
         }
-        ::_exit(1);
+        result = ExpandDataFile(source, dir / "kensaku.tmp");
+        int status = 0;
+        ::waitpid(cutter, &status, 0);
+        ASSERT_EQ(status, 0);
+        if (result != static_cast<std::int32_t>(text.size()))
+            break;
+        DeleteWorkingCopy(dir / "kensaku.tmp");
     }
-    const std::int32_t result = ExpandDataFile(source, dir / "kensaku.tmp");
-    int status = 0;
-    ::waitpid(cutter, &status, 0);
-    ASSERT_EQ(status, 0);
     EXPECT_EQ(result, kExpandDamaged);
     EXPECT_EQ(leftovers(dir, { "kumoroku.dat" }), std::vector<std::string> {});
 }
