@@ -7,6 +7,7 @@
 #include "platform/text/JapaneseText.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchRun.h"
+#include "search/SearchSession.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
@@ -128,18 +129,16 @@ void search(benchmark::State& state, const fs::path& data, std::int64_t records,
     const fs::path workCopy = g_scratch / "kensaku.tmp";
     const SearchCriteria criteria = ReadSearchCriteria(controls);
     for (auto _ : state) {
-        if (ExpandDataFile(data, workCopy) < 0) {
+        SearchSession session(data, workCopy);
+        if (!session.expand()) {
             state.SkipWithError("ExpandDataFile failed");
             return;
         }
-        std::int32_t ispCount = 0;
         TsvSink sink;
-        SearchRun run(criteria, ispCount);
-        run.open(workCopy);
-        run.runRecordLoop(sink);
-        run.close();
-        benchmark::DoNotOptimize(run.rowNumber());
-        DeleteWorkingCopy(workCopy);
+        session.open(criteria);
+        session.runRecordLoop(sink);
+        session.finish();
+        benchmark::DoNotOptimize(session.rowNumber());
     }
     state.SetItemsProcessed(state.iterations() * records);
 }

@@ -1,5 +1,6 @@
 #include "Version.h"
 #include "platform/DataLocations.h"
+#include "search/SearchSession.h"
 #include "search/SearchStatus.h"
 #include "ui/main/Form1.h"
 #include "ui/main/UiLook.h"
@@ -54,6 +55,8 @@ int main(int argc, char* argv[])
     if (int status = 0; answeredAtOnce(argc, argv, status))
         return status;
 
+    // Past a file size limit the copy's write fails and the search says so.
+    kumoroku::ignoreFileSizeSignal();
     QApplication app(argc, argv);
     // What is left once Qt has taken its own options is nothing we know.
     if (const QStringList rest = QCoreApplication::arguments().mid(1); !rest.isEmpty()) {

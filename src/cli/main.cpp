@@ -11,6 +11,7 @@
 #include "platform/text/JapaneseText.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchRun.h"
+#include "search/SearchSession.h"
 #include "search/SearchTexts.h"
 
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -54,30 +56,37 @@ void installStopHandlers()
     // A reader that goes away (| head) shows up as a failed write, so the
     // search can stop and delete its working copy before going quietly.
     std::signal(SIGPIPE, SIG_IGN);
+    // Likewise a file size limit: the copy's write fails and it is removed.
+    ignoreFileSizeSignal();
 }
 
-std::string_view expandFailureReason(std::int32_t result)
+std::string_view failureReason(SearchFailure failure)
 {
-    switch (result) {
-    case kExpandFileNotFound:
+    switch (failure) {
+    case SearchFailure::None:
+        break;
+    case SearchFailure::DataFileNotFound:
         return "not found";
-    case kExpandFolderNotFound:
+    case SearchFailure::DataFolderNotFound:
         return "folder not found";
-    case kExpandCannotRead:
+    case SearchFailure::DataFileUnreadable:
         return "unreadable";
-    case kExpandCannotCreate:
+    case SearchFailure::CopyNotCreated:
         return "temporary folder not writable";
-    case kExpandDamaged:
+    case SearchFailure::DataFileDamaged:
         return "damaged";
-    case kExpandWriteFailed:
+    case SearchFailure::CopyNotWritten:
         return "working copy could not be written (disk full?)";
-    case kExpandOutOfMemory:
+    case SearchFailure::OutOfMemory:
         return "out of memory";
-    case kExpandUnknownAlgorithm:
+    case SearchFailure::UnknownCompression:
         return "unknown compression";
-    default:
-        return "cannot be expanded";
+    case SearchFailure::CopyNotOpened:
+        return "working copy could not be opened";
+    case SearchFailure::CopyNotRead:
+        return "working copy could not be read";
     }
+    return "cannot be searched";
 }
 
 void writeError(std::string_view text)
@@ -176,23 +185,27 @@ int runSearch(const cli::CommandLine& line)
     // The rows are buffered here already; unbuffered stdio reports a failed
     // write at the call that made it.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    RemoveStaleWorkingCopy(workFile);
+    SearchSession::removeStaleCopy(workFile);
 
-    const std::int32_t expanded = ExpandDataFile(dataFile, workFile);
-    if (expanded < 0) {
-        DeleteWorkingCopy(workFile);
+    SearchSession session(dataFile, workFile);
+    if (!session.expand()) {
+        session.finish();
         writeError(text::toUtf8(kMissingDataFileMessage) + "\nkumoroku-search: " + dataFile.string()
-            + ": " + std::string(expandFailureReason(expanded)) + "\n");
+            + ": " + std::string(failureReason(session.failure())) + "\n");
         return kExitFailed;
     }
 
-    std::int32_t ispCount = 0;
     RowPrinter printer(format);
-    SearchRun run(criteria, ispCount);
-    run.open(workFile);
-    run.runRecordLoop(printer);
-    run.close();
-    DeleteWorkingCopy(workFile);
+    if (session.open(criteria))
+        session.runRecordLoop(printer);
+    session.finish();
+    if (session.failure() != SearchFailure::None) {
+        // Rows already written stay; the status says the list is not whole.
+        writeError("kumoroku-search: " + dataFile.string() + ": "
+            + std::string(failureReason(session.failure())) + "\n");
+        return kExitFailed;
+    }
+    const std::int32_t ispCount = session.ispCount();
 
     const bool written = printer.finish();
     if (printer.readerWentAway()) {
@@ -230,5 +243,12 @@ int main(int argc, char** argv)
     case cli::CommandLine::Action::Search:
         break;
     }
-    return runSearch(parsed.commandLine);
+    try {
+        return runSearch(parsed.commandLine);
+    } catch (const std::bad_alloc&) {
+        // Past the search (the table's widths, say); the session has already
+        // removed its copy on the way out.
+        writeError("kumoroku-search: out of memory\n");
+        return kExitFailed;
+    }
 }

@@ -7,7 +7,10 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string_view>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace kumoroku {
@@ -262,6 +265,24 @@ bool IspRecordReader::open(const std::filesystem::path& path)
         return false;
     m_state = std::make_unique<State>();
     m_state->file = file;
+    return true;
+}
+
+bool IspRecordReader::openDescriptor(int descriptor)
+{
+    close();
+    // A duplicate of our own, so that closing the reader leaves the caller's
+    // descriptor open; it shares the file position, which starts over here.
+    auto state = std::make_unique<State>();
+    const int own = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return false;
+    state->file = ::lseek(own, 0, SEEK_SET) == 0 ? ::fdopen(own, "rb") : nullptr;
+    if (!state->file) {
+        ::close(own);
+        return false;
+    }
+    m_state = std::move(state);
     return true;
 }
 

@@ -29,6 +29,9 @@ public:
 
     // Opens the file for reading from its start; false when it cannot.
     bool open(const std::filesystem::path& path);
+    // Reads the file open at descriptor from its start, through a duplicate:
+    // the caller's descriptor stays open, and its file position moves.
+    bool openDescriptor(int descriptor);
     bool isOpen() const;
     // True when no further record remains, and when no file is open.
     bool atEnd();

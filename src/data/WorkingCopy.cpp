@@ -9,8 +9,10 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -22,8 +24,13 @@
 //  - the writer holds an flock on its file from creation until it deletes
 //    it, and remembers which file (device and inode) it put in place;
 //  - deleting removes the file at the path only when it is our own, or when
-//    no running copy holds its lock (a leftover of a crashed run).
-// A reader that already opened the file keeps reading it after any unlink.
+//    no running copy holds its lock (a leftover of a crashed run);
+//  - the search reads the copy through a descriptor opened on the file it
+//    wrote, so another search renaming its own copy over the path, or
+//    deleting it, never changes what this one reads.
+// Without a private temporary folder the copy goes to the current folder,
+// where a file of that name may be the user's: there nothing is replaced,
+// and only files marked as ours (an extended attribute) count as leftovers.
 
 namespace kumoroku {
 
@@ -35,11 +42,16 @@ using platform::SzddFile;
 
 struct HeldCopy
 {
-    std::filesystem::path path;
+    std::filesystem::path path; // the working copy's path, as asked for
+    std::filesystem::path placed; // where the copy stands: path, or its own name
     dev_t device = 0;
     ino_t inode = 0;
     int lockFd = -1; // keeps the flock, and so the copy, claimed
+    int readFd = -1; // what the search reads
 };
+
+constexpr char kMarkName[] = "user.kumoroku";
+constexpr char kMarkValue[] = "working-copy";
 
 std::mutex g_mutex;
 HeldCopy g_held;
@@ -49,6 +61,8 @@ void releaseHeld()
 {
     if (g_held.lockFd >= 0)
         ::close(g_held.lockFd);
+    if (g_held.readFd >= 0)
+        ::close(g_held.readFd);
     g_held = HeldCopy {};
 }
 
@@ -62,7 +76,27 @@ bool sameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Removes the regular file at path unless a running copy holds its lock.
+// A folder that only this user can enter: whatever carries our names in it
+// was made by us.
+bool isPrivateFolder(const std::filesystem::path& file)
+{
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    struct stat info
+    {
+    };
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+bool isMarked(int fd)
+{
+    char value[sizeof kMarkValue] {};
+    return ::fgetxattr(fd, kMarkName, value, sizeof value) == sizeof kMarkValue - 1
+        && std::string_view(value, sizeof kMarkValue - 1) == std::string_view(kMarkValue);
+}
+
+// Removes the regular file at path unless a running copy holds its lock, or
+// it may be someone else's.
 void removeIfUnclaimed(const std::filesystem::path& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -74,7 +108,8 @@ void removeIfUnclaimed(const std::filesystem::path& path)
     struct stat now
     {
     };
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
+        && (isPrivateFolder(path) || isMarked(fd)) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
         && ::lstat(path.c_str(), &now) == 0 && sameFile(opened, now))
         ::unlink(path.c_str());
     ::close(fd);
@@ -104,6 +139,38 @@ std::int32_t resultOf(std::int64_t copied)
     return kExpandDamaged;
 }
 
+enum class Placed
+{
+    AtPath,
+    OwnName, // a file at the path that may not be replaced stays
+    Failed,
+};
+
+// Puts the complete copy at destination.
+Placed placeCopy(const std::filesystem::path& partial, const std::filesystem::path& destination)
+{
+    if (isPrivateFolder(destination))
+        return ::rename(partial.c_str(), destination.c_str()) == 0 ? Placed::AtPath
+                                                                   : Placed::Failed;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE)
+            == 0)
+            return Placed::AtPath;
+        if (errno == EINVAL || errno == ENOSYS) {
+            // No atomic no-replace rename here: a hard link never replaces either.
+            if (::link(partial.c_str(), destination.c_str()) == 0) {
+                ::unlink(partial.c_str());
+                return Placed::AtPath;
+            }
+        }
+        if (errno != EEXIST)
+            return Placed::Failed;
+        // A leftover of ours may go; anything else stays where it is.
+        removeIfUnclaimed(destination);
+    }
+    return Placed::OwnName;
+}
+
 } // namespace
 
 std::int32_t ExpandDataFile(
@@ -121,30 +188,72 @@ std::int32_t ExpandDataFile(
 
     SzddFile in;
     in.openRead(source);
+    struct stat before
+    {
+    };
+    const bool sourceKnown = in.isOpen() && ::fstat(in.descriptor(), &before) == 0;
 
     const std::lock_guard guard(g_mutex);
     SzddFile out;
     std::filesystem::path partial;
     for (int attempt = 0; attempt < 100 && !out.isOpen(); ++attempt) {
+        // Appended piece by piece: GCC's -O3 warns (-Wrestrict) on the chain.
+        std::string suffix = "~";
+        suffix += std::to_string(::getpid());
+        suffix += '-';
+        suffix += std::to_string(g_serial++);
         partial = destination;
-        partial += "~" + std::to_string(::getpid()) + '-' + std::to_string(g_serial++);
+        partial += suffix;
         if (!out.createNew(partial) && errno != EEXIST)
             break;
     }
-    if (out.isOpen())
+    if (out.isOpen()) {
         ::flock(out.descriptor(), LOCK_EX);
+        // Where extended attributes are not supported, a leftover in a
+        // shared folder simply stays.
+        ::fsetxattr(out.descriptor(), kMarkName, kMarkValue, sizeof kMarkValue - 1, 0);
+    }
 
     std::int32_t result = resultOf(SzddFile::copy(in, out));
+    struct stat after
+    {
+    };
+    if (result >= 0 && sourceKnown
+        && (::fstat(in.descriptor(), &after) != 0 || after.st_size != before.st_size
+            || after.st_mtim.tv_sec != before.st_mtim.tv_sec
+            || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
+        result = kExpandDamaged; // cut short or rewritten while copied
     in.close();
 
     struct stat written
     {
     };
-    if (result >= 0
-        && (::fstat(out.descriptor(), &written) != 0
-            || ::rename(partial.c_str(), destination.c_str()) != 0))
-        result = kExpandCannotCreate;
+    struct stat reopened
+    {
+    };
+    int readFd = -1;
+    if (result >= 0) {
+        readFd = ::open(partial.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (readFd < 0 || ::fstat(out.descriptor(), &written) != 0
+            || ::fstat(readFd, &reopened) != 0 || !sameFile(written, reopened))
+            result = kExpandCannotCreate;
+    }
+    std::filesystem::path placed = destination;
+    if (result >= 0) {
+        switch (placeCopy(partial, destination)) {
+        case Placed::AtPath:
+            break;
+        case Placed::OwnName:
+            placed = partial;
+            break;
+        case Placed::Failed:
+            result = kExpandCannotCreate;
+            break;
+        }
+    }
     if (result < 0) {
+        if (readFd >= 0)
+            ::close(readFd);
         if (out.isOpen())
             ::unlink(partial.c_str());
         return result;
@@ -152,10 +261,18 @@ std::int32_t ExpandDataFile(
 
     releaseHeld();
     g_held.path = destination;
+    g_held.placed = placed;
     g_held.device = written.st_dev;
     g_held.inode = written.st_ino;
     g_held.lockFd = out.release();
+    g_held.readFd = readFd;
     return result;
+}
+
+int WorkingCopyDescriptor(const std::filesystem::path& destination)
+{
+    const std::lock_guard guard(g_mutex);
+    return g_held.path == destination ? g_held.readFd : -1;
 }
 
 void DeleteWorkingCopy(const std::filesystem::path& destination)
@@ -165,9 +282,9 @@ void DeleteWorkingCopy(const std::filesystem::path& destination)
         struct stat now
         {
         };
-        if (::lstat(destination.c_str(), &now) == 0 && now.st_dev == g_held.device
+        if (::lstat(g_held.placed.c_str(), &now) == 0 && now.st_dev == g_held.device
             && now.st_ino == g_held.inode)
-            ::unlink(destination.c_str());
+            ::unlink(g_held.placed.c_str());
         releaseHeld();
         return;
     }
@@ -194,8 +311,7 @@ void RemoveStaleWorkingCopy(const std::filesystem::path& destination)
             continue;
         if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
             continue;
-        if (entry.is_regular_file(error) && !entry.is_symlink(error))
-            ::unlink(entry.path().c_str());
+        removeIfUnclaimed(entry.path());
     }
 }
 

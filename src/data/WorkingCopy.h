@@ -28,17 +28,28 @@ std::filesystem::path WorkFilePath(const std::string& temp);
 // copy at destination. Returns its size in bytes, or a negative result code;
 // any negative result means no usable working copy exists (a failure that has
 // no code of its own gives kExpandDamaged) and that no partial copy is left.
-// The copy is written beside destination and renamed into place when complete.
-// After a success the process keeps one descriptor of the copy open, its claim
+// The copy is written beside destination and renamed into place when complete;
+// in a folder open to others a file already at destination is never replaced
+// (the copy then keeps its own name beside it). A source whose size or
+// modification time changes while it is copied gives kExpandDamaged.
+// After a success the process keeps descriptors of the copy open, its claim
 // on it against other running copies, until DeleteWorkingCopy.
 std::int32_t ExpandDataFile(
     const std::filesystem::path& source, const std::filesystem::path& destination);
 
+// The copy that the last successful ExpandDataFile into destination wrote,
+// open for reading, or -1 once it is deleted. Reading through it reads this
+// search's own copy, whatever another running copy has put at the path since.
+// The descriptor stays ours: readers take a duplicate.
+int WorkingCopyDescriptor(const std::filesystem::path& destination);
+
 // Deletes the working copy at destination; a missing file is no error. Never
-// deletes a copy that another running copy of the program is reading.
+// deletes a copy that another running copy of the program is reading, nor, in
+// a folder open to others, a file that this program did not make.
 void DeleteWorkingCopy(const std::filesystem::path& destination);
 
-// At start-up: removes a working copy that a crashed run left behind.
+// At start-up: removes a working copy that a crashed run left behind. In a
+// folder open to others only a file that this program made is removed.
 void RemoveStaleWorkingCopy(const std::filesystem::path& destination);
 
 } // namespace kumoroku

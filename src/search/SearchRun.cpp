@@ -9,11 +9,9 @@ constexpr std::int32_t kRecordCounterStart = 50;
 
 } // namespace
 
-SearchRun::SearchRun(const SearchCriteria& criteria, std::int32_t& ispCount)
+SearchRun::SearchRun(const SearchCriteria& criteria)
     : m_filter(criteria)
-    , m_ispCount(ispCount)
 {
-    m_ispCount = 0;
 }
 
 bool SearchRun::open(const std::filesystem::path& workingCopy)
@@ -21,10 +19,16 @@ bool SearchRun::open(const std::filesystem::path& workingCopy)
     return m_reader.open(workingCopy);
 }
 
+bool SearchRun::openDescriptor(int descriptor)
+{
+    return m_reader.openDescriptor(descriptor);
+}
+
 void SearchRun::runRecordLoop(SearchLoopHooks& hooks)
 {
     std::int32_t recordCounter = kRecordCounterStart;
     m_rowNumber = 0;
+    m_ispCount = 0;
     // One record and one row for the whole loop: their texts keep their storage.
     IspRecord record;
     ResultRow row;

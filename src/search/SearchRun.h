@@ -31,12 +31,14 @@ public:
 class SearchRun final
 {
 public:
-    // ispCount is the program's count; the run sets it to 0 and raises it.
-    SearchRun(const SearchCriteria& criteria, std::int32_t& ispCount);
+    explicit SearchRun(const SearchCriteria& criteria);
 
     // Opens the working copy; false when it cannot be opened (the loop then
     // ends at once, as at the end of the file).
     bool open(const std::filesystem::path& workingCopy);
+    // Opens the working copy through the descriptor that wrote it (see
+    // IspRecordReader::openDescriptor).
+    bool openDescriptor(int descriptor);
 
     // Reads records until the end of the working copy, a closed copy, or
     // keepGoing() answering false.
@@ -46,13 +48,15 @@ public:
     void close();
 
     std::int32_t rowNumber() const { return m_rowNumber; }
+    // The ISPs listed so far; 0 before the loop.
+    std::int32_t ispCount() const { return m_ispCount; }
 
     static constexpr std::int32_t kRecordsPerReport = 30;
 
 private:
     RecordFilter m_filter;
     IspRecordReader m_reader;
-    std::int32_t& m_ispCount;
+    std::int32_t m_ispCount = 0;
     std::int32_t m_rowNumber = 0;
 };
 

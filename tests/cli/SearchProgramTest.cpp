@@ -5,12 +5,14 @@
 #include "support/TestFiles.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -61,10 +63,12 @@ bool leftFiles()
     return false;
 }
 
-Outcome run(const std::vector<std::string>& arguments, const fs::path& program = kProgram)
+// shell: run before the program in the same shell (a ulimit, say).
+Outcome run(const std::vector<std::string>& arguments, const fs::path& program = kProgram,
+    const std::string& shell = {})
 {
     fs::create_directories(tempFolder());
-    std::string command = "env -u XDG_RUNTIME_DIR TMPDIR="
+    std::string command = shell + "env -u XDG_RUNTIME_DIR TMPDIR="
         + shellQuoted(tempFolder().string() + "/") + " " + shellQuoted(program.string());
     for (const auto& argument : arguments)
         command += " " + shellQuoted(argument);
@@ -199,6 +203,75 @@ TEST(CliSearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
             outcome.err, message + "kumoroku-search: " + c.data.string() + ": " + c.reason + "\n");
         EXPECT_FALSE(leftFiles()) << c.reason;
     }
+}
+
+// Past a file size limit the copy fails as a failed write, with its reason,
+// instead of the process dying of the signal and leaving its partial copy.
+TEST(CliSearchProgramDataFile, FileSizeLimitFailsTheCopyAndLeavesNothing)
+{
+    const fs::path big = testFolder() / "big.dat";
+    {
+        const std::string records = readBytes(kFixtures / "small.dat") + "\r\n";
+        std::ofstream out(big, std::ios::binary);
+        for (int i = 0; i < 1000; ++i)
+            out << records;
+    }
+    // 64 blocks: well below the 700 KB the copy needs, also in 512-byte blocks.
+    const Outcome outcome = run({ "--data", big.string() }, kProgram, "ulimit -f 64; ");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(
+        outcome.err.find(": working copy could not be written (disk full?)\n"), std::string::npos)
+        << outcome.err;
+    EXPECT_FALSE(leftFiles());
+}
+
+// Many searches of one user at once share one working-copy path; each must
+// still read a whole copy of its own, never an empty or foreign one.
+TEST(CliSearchProgramDataFile, HundredsOfSearchesAtOnceEachListEveryRow)
+{
+    constexpr int kSearches = 400;
+    const fs::path data = kFixtures / "small.dat";
+    const fs::path outputs = testFolder() / "outputs";
+    fs::remove_all(outputs);
+    fs::create_directories(outputs);
+    fs::create_directories(tempFolder());
+    std::string tmp = "TMPDIR=" + tempFolder().string() + "/";
+    std::vector<pid_t> children;
+    for (int i = 0; i < kSearches; ++i) {
+        const std::string out = (outputs / std::to_string(i)).string();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, STDOUT_FILENO);
+            ::dup2(fd, STDERR_FILENO);
+            ::unsetenv("XDG_RUNTIME_DIR");
+            ::putenv(tmp.data());
+            ::execl(kProgram.c_str(), kProgram.c_str(), "--data", data.c_str(), "--format", "tsv",
+                static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        children.push_back(pid);
+    }
+    std::vector<int> statuses;
+    for (const pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        statuses.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+    std::string expected;
+    for (const std::string& row : kAllRows)
+        expected += row;
+    expected += statusLine(3);
+    int wrong = 0;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const std::string got = readBytes(outputs / std::to_string(i));
+        if ((statuses[i] != 0 || got != expected) && wrong++ == 0)
+            ADD_FAILURE() << "search " << i << ", status " << statuses[i] << ":\n" << got;
+    }
+    EXPECT_EQ(wrong, 0) << "of " << kSearches << " searches";
+    EXPECT_FALSE(leftFiles());
 }
 
 // A reader that leaves early (| head) ends the search; the working copy is

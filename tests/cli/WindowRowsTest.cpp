@@ -95,8 +95,7 @@ private slots:
         const fs::path data = kFixtures / fixture.toStdString();
 
         kumoroku::SearchStatus status;
-        Form1 window(status, data);
-        window.setWorkFilePath(kScratch / "kensaku.tmp");
+        Form1 window(status, data, kScratch / "kensaku.tmp");
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         setup(window);

@@ -67,11 +67,12 @@ public:
 
 std::vector<ListedRow> search(const CriteriaControls& controls, std::int32_t& ispCount)
 {
-    SearchRun run(ReadSearchCriteria(controls), ispCount);
+    SearchRun run(ReadSearchCriteria(controls));
     RecordingHooks hooks;
     EXPECT_TRUE(run.open(fixturePath("search.dat")));
     run.runRecordLoop(hooks);
     run.close();
+    ispCount = run.ispCount();
     return hooks.rows;
 }
 
@@ -111,21 +112,19 @@ TEST(SearchRunTest, nationwideAccessPointsWithAnAreaCode)
 
 TEST(SearchRunTest, headerOnlyFileListsNothing)
 {
-    std::int32_t ispCount = 5;
-    SearchRun run(ReadSearchCriteria(CriteriaControls {}), ispCount);
-    EXPECT_EQ(ispCount, 0);
+    SearchRun run(ReadSearchCriteria(CriteriaControls {}));
+    EXPECT_EQ(run.ispCount(), 0);
     RecordingHooks hooks;
     ASSERT_TRUE(run.open(fixturePath("header_only.dat")));
     run.runRecordLoop(hooks);
     EXPECT_THAT(hooks.rows, IsEmpty());
     EXPECT_EQ(hooks.reads, 1);
-    EXPECT_EQ(ispCount, 0);
+    EXPECT_EQ(run.ispCount(), 0);
 }
 
 TEST(SearchRunTest, copyThatIsNotOpenEndsAtOnce)
 {
-    std::int32_t ispCount = 0;
-    SearchRun run(ReadSearchCriteria(CriteriaControls {}), ispCount);
+    SearchRun run(ReadSearchCriteria(CriteriaControls {}));
     EXPECT_FALSE(run.open(fixturePath("no-such-file.dat")));
     RecordingHooks hooks;
     run.runRecordLoop(hooks);
@@ -138,9 +137,12 @@ TEST(SearchRunTest, copyThatIsNotOpenEndsAtOnce)
 // A header and 99 plans of different ISPs, all listed.
 std::filesystem::path writeHundredRecords()
 {
+    // ctest runs the cases side by side: each writes its own.
     const std::filesystem::path dir(KUMOROKU_TEST_TMP);
     std::filesystem::create_directories(dir);
-    auto path = dir / "hundred.dat";
+    auto path = dir
+        / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
+            + "-hundred.dat");
     std::ofstream out(path, std::ios::binary);
     std::ifstream header(fixturePath("header_only.dat"), std::ios::binary);
     out << header.rdbuf();
@@ -154,8 +156,7 @@ std::filesystem::path writeHundredRecords()
 TEST(SearchRunTest, reportsProgressEveryThirtyRecordsFromTheFirst)
 {
     const auto path = writeHundredRecords();
-    std::int32_t ispCount = 0;
-    SearchRun run(ReadSearchCriteria(CriteriaControls {}), ispCount);
+    SearchRun run(ReadSearchCriteria(CriteriaControls {}));
     RecordingHooks hooks;
     ASSERT_TRUE(run.open(path));
     run.runRecordLoop(hooks);
@@ -164,14 +165,13 @@ TEST(SearchRunTest, reportsProgressEveryThirtyRecordsFromTheFirst)
     EXPECT_EQ(hooks.reads, 100);
     ASSERT_EQ(hooks.rows.size(), 99U);
     EXPECT_EQ(hooks.rows.back().rowNumber, 99);
-    EXPECT_EQ(ispCount, 99);
+    EXPECT_EQ(run.ispCount(), 99);
 }
 
 TEST(SearchRunTest, stopsBeforeTheNextRecord)
 {
     const auto path = writeHundredRecords();
-    std::int32_t ispCount = 0;
-    SearchRun run(ReadSearchCriteria(CriteriaControls {}), ispCount);
+    SearchRun run(ReadSearchCriteria(CriteriaControls {}));
     RecordingHooks hooks;
     hooks.stopBefore = 11;
     ASSERT_TRUE(run.open(path));
@@ -179,7 +179,7 @@ TEST(SearchRunTest, stopsBeforeTheNextRecord)
 
     EXPECT_EQ(hooks.reads, 10);
     EXPECT_EQ(hooks.rows.size(), 9U);
-    EXPECT_EQ(ispCount, 9);
+    EXPECT_EQ(run.ispCount(), 9);
 }
 
 // The search button pressed again closes the copy from inside the event
@@ -187,8 +187,7 @@ TEST(SearchRunTest, stopsBeforeTheNextRecord)
 TEST(SearchRunTest, copyClosedDuringAReportEndsTheLoop)
 {
     const auto path = writeHundredRecords();
-    std::int32_t ispCount = 0;
-    SearchRun run(ReadSearchCriteria(CriteriaControls {}), ispCount);
+    SearchRun run(ReadSearchCriteria(CriteriaControls {}));
     RecordingHooks hooks;
     hooks.onReport = [&] {
         if (hooks.reportsBefore.size() == 2)
@@ -199,7 +198,7 @@ TEST(SearchRunTest, copyClosedDuringAReportEndsTheLoop)
 
     EXPECT_THAT(hooks.reportsBefore, ElementsAre(1, 31));
     EXPECT_EQ(hooks.rows.size(), 29U);
-    EXPECT_EQ(ispCount, 29);
+    EXPECT_EQ(run.ispCount(), 29);
 }
 
 } // namespace

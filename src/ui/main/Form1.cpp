@@ -7,6 +7,7 @@
 #include "platform/qt/QtText.h"
 #include "platform/qt/ShellOpen.h"
 #include "search/SearchRun.h"
+#include "search/SearchSession.h"
 #include "search/SearchStatus.h"
 #include "search/SearchTexts.h"
 #include "ui/about/Form2.h"
@@ -33,7 +34,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 namespace kumoroku {
@@ -42,6 +42,8 @@ namespace {
 
 const char kHelpTopicProperty[] = "helpTopic";
 constexpr char16_t kApplicationTitle[] = u"クモロク";
+constexpr char16_t kSearchFailedMessage[] = u"検索を最後まで行えませんでした。";
+constexpr char16_t kSearchFailedStatusPrefix[] = u"検索できませんでした: ";
 
 constexpr int kRaisedOuterHeight = 6500;
 constexpr int kProgressStep = 30;
@@ -58,14 +60,43 @@ QString qs(std::u16string_view text)
     return toQString(text);
 }
 
-// A failing step of a search is skipped and the next one runs.
-template<typename Step>
-void guarded(Step&& step)
+// Why a search failed, as the message box's informative text and in the
+// status bar.
+std::u16string_view failureReason(SearchFailure failure)
 {
-    try {
-        std::forward<Step>(step)();
-    } catch (const std::exception&) {
+    switch (failure) {
+    case SearchFailure::None:
+        break;
+    case SearchFailure::DataFileNotFound:
+        return u"データファイルがありません。";
+    case SearchFailure::DataFolderNotFound:
+        return u"データファイルのフォルダがありません。";
+    case SearchFailure::DataFileUnreadable:
+        return u"データファイルを読み込めません。";
+    case SearchFailure::CopyNotCreated:
+        return u"一時フォルダに作業用ファイルを作成できません。";
+    case SearchFailure::DataFileDamaged:
+        return u"データファイルが壊れているか、読み込み中に変更されました。";
+    case SearchFailure::CopyNotWritten:
+        return u"作業用ファイルを書き込めません(ディスクの空き不足?)。";
+    case SearchFailure::OutOfMemory:
+        return u"メモリが足りません。";
+    case SearchFailure::UnknownCompression:
+        return u"データファイルの圧縮形式に対応していません。";
+    case SearchFailure::CopyNotOpened:
+        return u"作業用ファイルを開けません。";
+    case SearchFailure::CopyNotRead:
+        return u"作業用ファイルを読み込めません。";
     }
+    return u"";
+}
+
+// A missing data file is the designed end with no rows; every other failure
+// leaves a list that is not the search's answer, and the status says so.
+bool endsWithoutCount(SearchFailure failure)
+{
+    return failure != SearchFailure::None && failure != SearchFailure::DataFileNotFound
+        && failure != SearchFailure::DataFolderNotFound;
 }
 
 template<typename W>
@@ -107,6 +138,7 @@ public:
     void rowListed(const ResultRow& row, std::int32_t, std::int32_t ispCount) override
     {
         m_window.addResultRow(row);
+        m_window.m_status.IspCount = ispCount;
         m_window.setSearchingStatusText(ispCount);
     }
 
@@ -114,10 +146,12 @@ private:
     Form1& m_window;
 };
 
-Form1::Form1(SearchStatus& status, std::filesystem::path dataFile, QWidget* parent)
+Form1::Form1(SearchStatus& status, std::filesystem::path dataFile,
+    std::filesystem::path workFilePath, QWidget* parent)
     : QMainWindow(parent)
     , m_status(status)
     , m_dataFile(dataFile.empty() ? platform::findDataFile("kumoroku.dat") : std::move(dataFile))
+    , m_workFilePath(std::move(workFilePath))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qs(u"クモロク for Windows"));
@@ -129,7 +163,11 @@ Form1::Form1(SearchStatus& status, std::filesystem::path dataFile, QWidget* pare
     Form_Load();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    // The dialog has no owner to take it along.
+    delete m_form3.data();
+}
 
 void Form1::setMessageBoxHookForTesting(std::function<void(QMessageBox&)> hook)
 {
@@ -385,8 +423,9 @@ void Form1::setFocusOrder()
 void Form1::Form_Load()
 {
     m_systemFolder = std::make_unique<clsSystemFolder>();
-    m_workFilePath = kumoroku::WorkFilePath(m_systemFolder->Temp());
-    guarded([this] { RemoveStaleWorkingCopy(m_workFilePath); });
+    if (m_workFilePath.empty())
+        m_workFilePath = kumoroku::WorkFilePath(m_systemFolder->Temp());
+    SearchSession::removeStaleCopy(m_workFilePath);
 
     m_helpFile = QString::fromStdString(platform::findDataFile("kumoroku.hlp").string());
 
@@ -407,11 +446,13 @@ void Form1::Form_Load()
     m_listView1->addExStyle(ResultListView::HeaderDragDrop);
     m_listView1->addExStyle(ResultListView::OneClickActivate);
 
-    m_form3 = new Form3(m_status, this);
-    m_progressBar.setTarget(m_form3->Picture1());
-    m_progressBar.setValueShow(false);
-    m_progressBar.setUnit(QStringLiteral("0%"));
-    m_progressBar.setMax(kRecordsFor100Percent);
+    // Without an owner (a window of its own); deleted when this one closes.
+    m_form3 = new Form3();
+    connect(m_form3, &Form3::cancelRequested, this, [this] { m_status.SearchBusy = false; });
+    clsProgressBar& bar = m_form3->progressBar();
+    bar.setValueShow(false);
+    bar.setUnit(QStringLiteral("0%"));
+    bar.setMax(kRecordsFor100Percent);
 }
 
 int Form1::outerWidth() const
@@ -487,7 +528,10 @@ void Form1::Form_Unload()
     if (m_status.SearchBusy)
         m_status.SearchBusy = false;
     m_closed = true;
-    guarded([this] { DeleteWorkingCopy(m_workFilePath); });
+    if (m_currentSession != nullptr)
+        m_currentSession->finish();
+    else
+        SearchSession::deleteCopy(m_workFilePath);
     delete m_form3.data();
 }
 
@@ -708,13 +752,28 @@ void Form1::addResultRow(const ResultRow& row)
 
 // ---- search run --------------------------------------------------------------
 
-void Form1::showMissingDataFileMessage()
+void Form1::showMissingDataFileMessage(SearchFailure failure)
 {
     // A closed window shows nothing more.
     if (m_closed)
         return;
     QMessageBox box(QMessageBox::NoIcon, qs(kApplicationTitle), qs(kMissingDataFileMessage),
         QMessageBox::Ok, this);
+    box.setInformativeText(qs(failureReason(failure)));
+    if (messageBoxHook()) {
+        messageBoxHook()(box);
+        return;
+    }
+    box.exec();
+}
+
+void Form1::showSearchFailedMessage(SearchFailure failure)
+{
+    if (m_closed)
+        return;
+    QMessageBox box(QMessageBox::Warning, qs(kApplicationTitle), qs(kSearchFailedMessage),
+        QMessageBox::Ok, this);
+    box.setInformativeText(qs(failureReason(failure)));
     if (messageBoxHook()) {
         messageBoxHook()(box);
         return;
@@ -725,12 +784,9 @@ void Form1::showMissingDataFileMessage()
 void Form1::reportProgress()
 {
     if (m_form3) {
-        guarded([this] { m_progressBar.setValue(m_progressBar.Value() + kProgressStep); });
-        guarded([this] {
-            m_progressBar.setUnit(
-                QString::number(m_progressBar.Value() * 100 / kRecordsFor100Percent)
-                + QLatin1Char('%'));
-        });
+        clsProgressBar& bar = m_form3->progressBar();
+        bar.setValue(bar.Value() + kProgressStep);
+        bar.setUnit(QString::number(bar.Value() * 100 / kRecordsFor100Percent) + QLatin1Char('%'));
     }
     m_model->flushQueuedRows();
     QCoreApplication::processEvents();
@@ -747,9 +803,10 @@ void Form1::Command1_Click()
     }
     m_searchActive = true;
     const auto searchEnded = qScopeGuard([this] { m_searchActive = false; });
+    m_failure = SearchFailure::None;
     if (m_form3) {
-        guarded([this] { m_progressBar.setValue(0); });
-        guarded([this] { m_progressBar.setUnit(QStringLiteral("0%")); });
+        m_form3->progressBar().setValue(0);
+        m_form3->progressBar().setUnit(QStringLiteral("0%"));
         m_form3->showProgress();
     }
     if (outerHeight() < kRaisedOuterHeight)
@@ -772,41 +829,48 @@ void Form1::Command1_Click()
     m_status.IspCount = 0;
     setSearchingStatusText(0);
 
-    std::int32_t expanded = kExpandCannotCreate;
-    guarded([&] { expanded = ExpandDataFile(m_dataFile, m_workFilePath); });
-    if (expanded < 0) {
-        showMissingDataFileMessage();
+    SearchSession session(m_dataFile, m_workFilePath);
+    // A stop pressed during this search finishes it from a nested call, which
+    // must close this session's copy.
+    SearchSession* const outerSession = std::exchange(m_currentSession, &session);
+    const auto sessionEnded = qScopeGuard([&] { m_currentSession = outerSession; });
+    if (!session.expand()) {
+        m_failure = session.failure();
+        showMissingDataFileMessage(m_failure);
         finishSearch();
         return;
     }
-
-    SearchRun run(criteria, m_status.IspCount);
-    // A stop pressed during this search finishes it from a nested call, which
-    // must close this run's copy.
-    SearchRun* const outerRun = std::exchange(m_currentRun, &run);
-    guarded([&] { run.open(m_workFilePath); });
+    session.open(criteria);
     QCoreApplication::processEvents();
     Form1SearchHooks hooks(*this);
-    guarded([&] { run.runRecordLoop(hooks); });
+    session.runRecordLoop(hooks);
+    if (session.failure() != SearchFailure::None) {
+        // Said before the list is shown, so a cut-short list never passes
+        // for the search's answer.
+        m_failure = session.failure();
+        showSearchFailedMessage(m_failure);
+    }
     finishSearch();
-    m_currentRun = outerRun;
 }
 
 void Form1::finishSearch()
 {
     m_model->flushQueuedRows();
-    if (m_currentRun != nullptr)
-        guarded([this] { m_currentRun->close(); });
+    if (m_currentSession != nullptr)
+        m_currentSession->finish();
+    else
+        SearchSession::deleteCopy(m_workFilePath);
     if (m_form3)
-        guarded([this] { m_progressBar.setUnit(QStringLiteral("100%")); });
-    guarded([this] { DeleteWorkingCopy(m_workFilePath); });
+        m_form3->progressBar().setUnit(QStringLiteral("100%"));
     if (!m_closed) {
         UnlockCriteria();
         unsetCursor();
         m_command1->setText(qs(u"検索開始(&I)"));
         setCancelButton(false);
         setDefaultButton(true);
-        setStatusText(qs(finalStatusText(m_status.IspCount)));
+        setStatusText(endsWithoutCount(m_failure)
+                ? qs(kSearchFailedStatusPrefix) + qs(failureReason(m_failure))
+                : qs(finalStatusText(m_status.IspCount)));
         m_listView1->resize(std::max(0, twips(outerWidth() - 100)), m_listView1->height());
         if (outerHeight() >= 3700)
             m_listView1->resize(m_listView1->width(), twips(outerHeight() - 3200));

@@ -2,6 +2,7 @@
 
 #include "search/ResultRow.h"
 #include "search/SearchCriteria.h"
+#include "search/SearchSession.h"
 #include "ui/progress/Form3.h"
 #include "ui/progress/clsProgressBar.h"
 
@@ -33,7 +34,7 @@ namespace kumoroku {
 
 class ResultListModel;
 class ResultListView;
-class SearchRun;
+class SearchSession;
 class StatusText;
 class clsSystemFolder;
 struct SearchStatus;
@@ -47,14 +48,15 @@ class Form1 final : public QMainWindow
     Q_DISABLE_COPY_MOVE(Form1)
 
 public:
-    // dataFile defaults to the kumoroku.dat that platform::findDataFile finds.
-    explicit Form1(
-        SearchStatus& status, std::filesystem::path dataFile = {}, QWidget* parent = nullptr);
+    // dataFile defaults to the kumoroku.dat that platform::findDataFile finds,
+    // workFilePath to kensaku.tmp in the temporary folder (composed at
+    // start-up).
+    explicit Form1(SearchStatus& status, std::filesystem::path dataFile = {},
+        std::filesystem::path workFilePath = {}, QWidget* parent = nullptr);
     ~Form1() override;
 
-    // The working copy's path; composed at start-up, replaceable for tests.
+    // The working copy's path, fixed for the window's lifetime.
     const std::filesystem::path& WorkFilePath() const { return m_workFilePath; }
-    void setWorkFilePath(const std::filesystem::path& path) { m_workFilePath = path; }
     const std::filesystem::path& dataFile() const { return m_dataFile; }
     void setDataFile(const std::filesystem::path& path) { m_dataFile = path; }
     const QString& helpFile() const { return m_helpFile; }
@@ -82,7 +84,8 @@ public:
     CriteriaControls criteriaControls() const;
     QString statusText() const;
 
-    clsProgressBar& progressBar() { return m_progressBar; }
+    // The progress dialog's bar; the dialog lives until the window closes.
+    clsProgressBar& progressBar() { return m_form3->progressBar(); }
     Form3* form3() const { return m_form3.data(); }
 
     // Replaces the modal message box in tests: the hook gets the box as it
@@ -156,7 +159,8 @@ private:
     void setStatusText(const QString& text);
     void setSearchingStatusText(std::int32_t ispCount);
     void setFieldLook(QLineEdit* field, bool greyed);
-    void showMissingDataFileMessage();
+    void showMissingDataFileMessage(SearchFailure failure);
+    void showSearchFailedMessage(SearchFailure failure);
     void reportProgress();
     void addResultRow(const ResultRow& row);
     void finishSearch();
@@ -168,9 +172,10 @@ private:
     std::filesystem::path m_workFilePath;
     std::unique_ptr<clsSystemFolder> m_systemFolder;
     QString m_helpFile;
-    clsProgressBar m_progressBar;
     QPointer<Form3> m_form3;
-    SearchRun* m_currentRun = nullptr;
+    SearchSession* m_currentSession = nullptr;
+    // Why the current or last search ended early, when it failed.
+    SearchFailure m_failure = SearchFailure::None;
     bool m_closed = false;
     bool m_shown = false;
     bool m_searchActive = false;

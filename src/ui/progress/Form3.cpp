@@ -1,7 +1,6 @@
 #include "ui/progress/Form3.h"
 
 #include "platform/qt/QtText.h"
-#include "search/SearchStatus.h"
 #include "ui/progress/PictureBox.h"
 
 #include <QCloseEvent>
@@ -12,9 +11,10 @@
 
 namespace kumoroku {
 
-Form3::Form3(SearchStatus& status, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_status(status)
+Form3::Form3()
+    // Qt::Window, not Qt::Dialog: a dialog is made transient (for the
+    // program's leader window when it has no parent) and goes with it.
+    : QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setWindowTitle(QStringLiteral(u"プロバイダーを検索しています"));
     setModal(false);
@@ -39,6 +39,7 @@ Form3::Form3(SearchStatus& status, QWidget* parent)
     m_cmdCancel->setAutoDefault(false);
     m_cmdCancel->setDefault(false);
     connect(m_cmdCancel, &QPushButton::clicked, this, &Form3::cmdCancel_Click);
+    m_progressBar.setTarget(m_picture1);
 }
 
 Form3::~Form3() = default;
@@ -62,7 +63,7 @@ void Form3::showProgress()
 
 void Form3::cmdCancel_Click()
 {
-    m_status.SearchBusy = false;
+    emit cancelRequested();
 }
 
 void Form3::reject()

@@ -347,3 +347,74 @@ TEST(WorkFilePath, FollowsTheTemporaryFolderOrStandsAloneWithoutOne)
 }
 
 } // namespace
+
+// A data file cut short while it is copied (an update being written, say)
+// must not pass for a complete, shorter copy.
+TEST(ExpandDataFile, SourceCutShortDuringTheCopyFails)
+{
+    const fs::path dir = scratch();
+    const fs::path source = dir / "kumoroku.dat";
+    const std::string text = sampleText(300000); // ~30 MB: the copy takes a while
+    std::int32_t result = 0;
+    // A cut that lands only after the whole copy was made proves nothing:
+    // then the round is run again.
+    for (int round = 0; round < 5; ++round) {
+        writeBytes(source, text);
+        // The moment the copy's own file appears, cut the source in half.
+        const pid_t cutter = ::fork();
+        if (cutter == 0) {
+            for (int i = 0; i < 2000000; ++i) {
+                if (leftovers(dir, { "kumoroku.dat" }).size() == 1) {
+                    ::truncate(source.c_str(), static_cast<off_t>(text.size() / 2));
+                    ::_exit(0);
+                }
+            }
+            ::_exit(1);
+        }
+        result = ExpandDataFile(source, dir / "kensaku.tmp");
+        int status = 0;
+        ::waitpid(cutter, &status, 0);
+        ASSERT_EQ(status, 0);
+        if (result != static_cast<std::int32_t>(text.size()))
+            break;
+        DeleteWorkingCopy(dir / "kensaku.tmp");
+    }
+    EXPECT_EQ(result, kExpandDamaged);
+    EXPECT_EQ(leftovers(dir, { "kumoroku.dat" }), std::vector<std::string> {});
+}
+
+// Without a private temporary folder the copy goes to the current folder,
+// where a file of that name may be the user's own.
+TEST(WorkingCopy, InASharedFolderAUsersFileOfThatNameIsNeverReplacedOrDeleted)
+{
+    const fs::path dir = scratch();
+    fs::permissions(dir,
+        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+            | fs::perms::others_read | fs::perms::others_exec);
+    const fs::path copy = dir / "kensaku.tmp";
+    writeBytes(dir / "kumoroku.dat", "data\r\n");
+    writeBytes(copy, "the user's own notes");
+
+    RemoveStaleWorkingCopy(copy);
+    ASSERT_EQ(ExpandDataFile(dir / "kumoroku.dat", copy), 6);
+    // The search reads its own copy, beside the user's file.
+    const int fd = WorkingCopyDescriptor(copy);
+    ASSERT_GE(fd, 0);
+    char bytes[16] {};
+    EXPECT_EQ(::pread(fd, bytes, sizeof bytes, 0), 6);
+    EXPECT_EQ(std::string(bytes), "data\r\n");
+    EXPECT_EQ(readBytes(copy), "the user's own notes");
+    DeleteWorkingCopy(copy);
+    EXPECT_EQ(WorkingCopyDescriptor(copy), -1);
+    DeleteWorkingCopy(copy);
+    RemoveStaleWorkingCopy(copy);
+    EXPECT_EQ(readBytes(copy), "the user's own notes");
+    EXPECT_EQ(leftovers(dir, { "kumoroku.dat", "kensaku.tmp" }), std::vector<std::string> {});
+
+    // A copy of ours that a crashed run left there does go.
+    fs::remove(copy);
+    EXPECT_EQ(inChild([&] { return ExpandDataFile(dir / "kumoroku.dat", copy) == 6 ? 0 : 1; }), 0);
+    ASSERT_TRUE(fs::exists(copy));
+    RemoveStaleWorkingCopy(copy);
+    EXPECT_FALSE(fs::exists(copy));
+}

@@ -92,8 +92,8 @@ private slots:
     {
         m_status = SearchStatus {};
         const auto folder = kumoroku::testing::scratchFolder("form1");
-        m_window = std::make_unique<Form1>(m_status, folder / "kumoroku.dat");
-        m_window->setWorkFilePath(folder / "kensaku.tmp");
+        m_window
+            = std::make_unique<Form1>(m_status, folder / "kumoroku.dat", folder / "kensaku.tmp");
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }

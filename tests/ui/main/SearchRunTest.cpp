@@ -1,5 +1,6 @@
 #include "TestData.h"
 #include "platform/qt/QtText.h"
+#include "search/SearchSession.h"
 #include "search/SearchStatus.h"
 #include "search/SearchTexts.h"
 #include "ui/main/Form1.h"
@@ -18,9 +19,11 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace kumoroku;
 using kumoroku::testing::distinctPlans;
@@ -73,9 +76,8 @@ private slots:
         m_status = SearchStatus {};
         m_folder = kumoroku::testing::scratchFolder("search");
         m_data = m_folder / "kumoroku.dat";
-        std::filesystem::remove(m_data);
-        m_window = std::make_unique<Form1>(m_status, m_data);
-        m_window->setWorkFilePath(m_folder / "kensaku.tmp");
+        std::filesystem::remove_all(m_data);
+        m_window = std::make_unique<Form1>(m_status, m_data, m_folder / "kensaku.tmp");
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         m_boxes.clear();
@@ -84,6 +86,7 @@ private slots:
             QVERIFY(!m_window->Place1()->isEnabled());
             m_boxes.append(&box);
             m_boxTexts.append(box.text());
+            m_boxReasons.append(box.informativeText());
             m_boxCaptions.append(box.windowTitle());
             m_boxIcons.append(box.icon());
             m_boxButtons.append(box.standardButtons());
@@ -95,6 +98,7 @@ private slots:
         Form1::setMessageBoxHookForTesting({});
         m_window.reset();
         m_boxTexts.clear();
+        m_boxReasons.clear();
         m_boxCaptions.clear();
         m_boxIcons.clear();
         m_boxButtons.clear();
@@ -235,6 +239,28 @@ private slots:
         QVERIFY(!w.form3()->isVisible());
     }
 
+    // The dialog the search shows is a window of its own: with an owner the
+    // window system minimised the main window along with it.
+    void progressDialogHasNoOwner()
+    {
+        writeDataFile(m_data, distinctPlans(100));
+        Form1& w = *m_window;
+        bool seen = false;
+        bool ownerless = false;
+        DuringSearch watch([&] {
+            Form3* dialog = w.form3();
+            if (seen || !dialog->isVisible())
+                return;
+            seen = true;
+            ownerless = dialog->parentWidget() == nullptr && dialog->windowType() == Qt::Window
+                && dialog->windowHandle() != nullptr
+                && dialog->windowHandle()->transientParent() == nullptr;
+        });
+        w.Command1_Click();
+        QVERIFY(seen);
+        QVERIFY(ownerless);
+    }
+
     void stopBeforeFirstRecord()
     {
         writeDataFile(m_data, distinctPlans(5));
@@ -281,19 +307,40 @@ private slots:
         QVERIFY(m_boxTexts.isEmpty());
     }
 
+    // The design's box for every copy that fails, with the reason beneath;
+    // only a missing file ends like a search that found nothing.
     void unusableDataFile_data()
     {
-        QTest::addColumn<QByteArray>("content"); // empty: no file
-        QTest::newRow("missing") << QByteArray();
+        QTest::addColumn<QByteArray>("content"); // empty: no file; "/": a folder
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("missing") << QByteArray() << u(u"データファイルがありません。")
+                                 << u(u"0 社のプロバイダーが見つかりました");
         // SZDD declaring far more than its few bytes could expand to.
         QTest::newRow("damaged compressed file")
-            << QByteArray("SZDD\x88\xf0\x27\x33\x41\x00\xa0\x86\x01\x00\xff\x41\x42\x43", 18);
+            << QByteArray("SZDD\x88\xf0\x27\x33\x41\x00\xa0\x86\x01\x00\xff\x41\x42\x43", 18)
+            << u(u"データファイルが壊れているか、読み込み中に変更されました。")
+            << u(u"検索できませんでした: "
+                 u"データファイルが壊れているか、読み込み中に変更されました。");
+        QTest::newRow("a folder") << QByteArray("/") << u(u"データファイルを読み込めません。")
+                                  << u(u"検索できませんでした: データファイルを読み込めません。");
+        // As a full disk would: the copy's write fails.
+        QTest::newRow("file size limit")
+            << QByteArray("limit") << u(u"作業用ファイルを書き込めません(ディスクの空き不足?)。")
+            << u(u"検索できませんでした: 作業用ファイルを書き込めません(ディスクの空き不足?)。");
     }
 
     void unusableDataFile()
     {
         QFETCH(QByteArray, content);
-        if (!content.isEmpty()) {
+        QFETCH(QString, reason);
+        QFETCH(QString, status);
+        const bool limited = content == "limit";
+        if (content == "/") {
+            std::filesystem::create_directory(m_data);
+        } else if (limited) {
+            writeDataFile(m_data, distinctPlans(2000));
+        } else if (!content.isEmpty()) {
             std::ofstream out(m_data, std::ios::binary);
             out.write(content.constData(), content.size());
         }
@@ -302,13 +349,24 @@ private slots:
         w.setDataFile(m_folder / "other.dat");
         w.Command1_Click();
         w.setDataFile(m_data);
+        rlimit before {};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        if (limited) {
+            // What the program's entry does, so the write fails instead.
+            ignoreFileSizeSignal();
+            rlimit small = before;
+            small.rlim_cur = 64 * 1024;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
         w.Command1_Click();
+        ::setrlimit(RLIMIT_FSIZE, &before);
         QCOMPARE(m_boxTexts,
             QStringList { u(u"実行フォルダに｢kumoroku.dat｣ ファイルが見つかりません。") });
         QCOMPARE(m_boxCaptions, QStringList { u(u"クモロク") });
         QCOMPARE(m_boxIcons, QList<QMessageBox::Icon> { QMessageBox::NoIcon });
         QCOMPARE(m_boxButtons, QList<QMessageBox::StandardButtons> { QMessageBox::Ok });
-        expectIdle(Finished { 0, u(u"0 社のプロバイダーが見つかりました") });
+        QCOMPARE(m_boxReasons, QStringList { reason });
+        expectIdle(Finished { 0, status });
         QVERIFY(!std::filesystem::exists(w.WorkFilePath()));
     }
 
@@ -392,6 +450,7 @@ private:
     std::unique_ptr<Form1> m_window;
     QList<QMessageBox*> m_boxes;
     QStringList m_boxTexts;
+    QStringList m_boxReasons;
     QStringList m_boxCaptions;
     QList<QMessageBox::Icon> m_boxIcons;
     QList<QMessageBox::StandardButtons> m_boxButtons;

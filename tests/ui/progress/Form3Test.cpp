@@ -1,6 +1,5 @@
 #include "ui/progress/Form3.h"
 
-#include "search/SearchStatus.h"
 #include "ui/progress/PictureBox.h"
 #include "ui/progress/clsProgressBar.h"
 
@@ -16,7 +15,6 @@ using kumoroku::clsProgressBar;
 using kumoroku::Form3;
 using kumoroku::PictureBox;
 using kumoroku::ProgressBarError;
-using kumoroku::SearchStatus;
 
 class Form3Test : public QObject
 {
@@ -25,8 +23,9 @@ class Form3Test : public QObject
 private slots:
     void init()
     {
-        m_status = SearchStatus {};
-        m_form = std::make_unique<Form3>(m_status);
+        m_cancels = 0;
+        m_form = std::make_unique<Form3>();
+        connect(m_form.get(), &Form3::cancelRequested, this, [this] { ++m_cancels; });
     }
     void cleanup() { m_form.reset(); }
 
@@ -83,8 +82,6 @@ private slots:
         QFETCH(int, way);
         m_form->showProgress();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-        m_status.SearchBusy = true;
-        m_status.IspCount = 12;
         switch (way) {
         case 0:
             QTest::mouseClick(m_form->cmdCancel(), Qt::LeftButton);
@@ -97,8 +94,7 @@ private slots:
             break;
         }
         // The access key presses the button with a short animation.
-        QTRY_COMPARE(m_status.SearchBusy, false);
-        QCOMPARE(m_status.IspCount, 12);
+        QTRY_COMPARE(m_cancels, 1);
         QVERIFY(m_form->isVisible()); // the search hides it, not the button
     }
 
@@ -106,27 +102,24 @@ private slots:
     {
         m_form->showProgress();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-        m_status.SearchBusy = true;
         QTest::keyClick(m_form.get(), Qt::Key_Return);
         QTest::keyClick(m_form.get(), Qt::Key_Enter);
-        QCOMPARE(m_status.SearchBusy, true);
+        QCOMPARE(m_cancels, 0);
     }
 
-    // Presses before the search looks again leave it as one press does, and
-    // the bar's picture stays as it was.
-    void severalPressesGiveOneStop()
+    // Each press asks again (the window makes one stop of them), and the
+    // bar's picture stays as it was.
+    void severalPressesLeaveTheBar()
     {
-        clsProgressBar bar;
-        bar.setTarget(m_form->Picture1());
+        clsProgressBar& bar = m_form->progressBar();
         bar.setValue(40);
         const QImage picture = m_form->Picture1()->image().copy();
         m_form->showProgress();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-        m_status.SearchBusy = true;
         QTest::mouseClick(m_form->cmdCancel(), Qt::LeftButton);
         QTest::keyClick(m_form.get(), Qt::Key_Escape);
         QTest::mouseClick(m_form->cmdCancel(), Qt::LeftButton);
-        QCOMPARE(m_status.SearchBusy, false);
+        QCOMPARE(m_cancels, 3);
         QVERIFY(m_form->isVisible());
         QCOMPARE(m_form->Picture1()->image(), picture);
         QCOMPARE(bar.Value(), 40);
@@ -136,19 +129,28 @@ private slots:
     {
         m_form->showProgress();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-        m_status.SearchBusy = true;
         // What the window system sends to the window when the user asks it to close.
         QCloseEvent request;
         QCoreApplication::sendEvent(m_form->windowHandle(), &request);
         QVERIFY(!request.isAccepted());
         QVERIFY(m_form->isVisible());
-        QCOMPARE(m_status.SearchBusy, true);
+        QCOMPARE(m_cancels, 0);
+    }
+
+    // A dialog type would make the window system tie it to an owner (the
+    // program's leader window at least) and minimise them together.
+    void shownAsAWindowOfItsOwn()
+    {
+        m_form->showProgress();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QCOMPARE(m_form->windowType(), Qt::Window);
+        QCOMPARE(m_form->parentWidget(), nullptr);
+        QCOMPARE(m_form->windowHandle()->transientParent(), nullptr);
     }
 
     void hidingKeepsTheBarsPicture()
     {
-        clsProgressBar bar;
-        bar.setTarget(m_form->Picture1());
+        clsProgressBar& bar = m_form->progressBar();
         bar.setMax(1750);
         bar.setValue(875);
         m_form->showProgress();
@@ -188,7 +190,7 @@ private slots:
     }
 
 private:
-    SearchStatus m_status;
+    int m_cancels = 0;
     std::unique_ptr<Form3> m_form;
 };
 

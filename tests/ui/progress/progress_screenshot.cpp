@@ -3,7 +3,6 @@
 //     'progress_screenshot 3000 & sleep 1.5; import -window root /tmp/progress.png; wait'
 // The argument is how long to stay open, in milliseconds (default: until killed).
 
-#include "search/SearchStatus.h"
 #include "ui/progress/Form3.h"
 #include "ui/progress/PictureBox.h"
 #include "ui/progress/clsProgressBar.h"
@@ -21,11 +20,8 @@ int main(int argc, char* argv[])
         uiFont, { QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP") });
     QApplication::setFont(QFont(uiFont, 9));
 
-    kumoroku::SearchStatus status;
-    status.SearchBusy = true;
-    kumoroku::Form3 form(status);
-    kumoroku::clsProgressBar bar;
-    bar.setTarget(form.Picture1());
+    kumoroku::Form3 form;
+    kumoroku::clsProgressBar& bar = form.progressBar();
     bar.setValueShow(false);
     bar.setUnit(QStringLiteral("0%"));
     bar.setMax(1750);

@@ -1,0 +1,138 @@
+#include "search/SearchSession.h"
+
+#include "data/WorkingCopy.h"
+
+#include <csignal>
+#include <exception>
+#include <new>
+#include <utility>
+
+namespace kumoroku {
+
+void ignoreFileSizeSignal() noexcept
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+SearchFailure expandFailure(std::int32_t expandResult)
+{
+    if (expandResult >= 0)
+        return SearchFailure::None;
+    switch (expandResult) {
+    case kExpandFileNotFound:
+        return SearchFailure::DataFileNotFound;
+    case kExpandFolderNotFound:
+        return SearchFailure::DataFolderNotFound;
+    case kExpandCannotRead:
+        return SearchFailure::DataFileUnreadable;
+    case kExpandCannotCreate:
+        return SearchFailure::CopyNotCreated;
+    case kExpandWriteFailed:
+        return SearchFailure::CopyNotWritten;
+    case kExpandOutOfMemory:
+        return SearchFailure::OutOfMemory;
+    case kExpandUnknownAlgorithm:
+        return SearchFailure::UnknownCompression;
+    default:
+        return SearchFailure::DataFileDamaged;
+    }
+}
+
+SearchSession::SearchSession(std::filesystem::path dataFile, std::filesystem::path workFile)
+    : m_dataFile(std::move(dataFile))
+    , m_workFile(std::move(workFile))
+{
+}
+
+SearchSession::~SearchSession()
+{
+    finish();
+}
+
+void SearchSession::removeStaleCopy(const std::filesystem::path& workFile) noexcept
+{
+    try {
+        RemoveStaleWorkingCopy(workFile);
+    } catch (const std::exception&) {
+        // A leftover that cannot be removed now goes at the next start.
+    }
+}
+
+void SearchSession::deleteCopy(const std::filesystem::path& workFile) noexcept
+{
+    try {
+        DeleteWorkingCopy(workFile);
+    } catch (const std::exception&) {
+        // A copy that cannot be deleted is no error: the next start clears it.
+    }
+}
+
+void SearchSession::fail(SearchFailure failure) noexcept
+{
+    if (m_failure == SearchFailure::None)
+        m_failure = failure;
+}
+
+bool SearchSession::expand() noexcept
+{
+    if (m_failure != SearchFailure::None || m_finished)
+        return false;
+    try {
+        m_expandResult = ExpandDataFile(m_dataFile, m_workFile);
+    } catch (const std::bad_alloc&) {
+        m_expandResult = kExpandOutOfMemory;
+    } catch (const std::exception&) {
+        m_expandResult = kExpandDamaged;
+    }
+    fail(expandFailure(m_expandResult));
+    m_expanded = m_expandResult >= 0;
+    return m_expanded;
+}
+
+bool SearchSession::open(const SearchCriteria& criteria) noexcept
+{
+    if (!m_expanded || m_failure != SearchFailure::None || m_finished)
+        return false;
+    try {
+        m_run.emplace(criteria);
+        // What this search wrote, not whatever is at the path by now.
+        if (m_run->openDescriptor(WorkingCopyDescriptor(m_workFile)))
+            return true;
+        fail(SearchFailure::CopyNotOpened);
+    } catch (const std::bad_alloc&) {
+        fail(SearchFailure::OutOfMemory);
+    } catch (const std::exception&) {
+        fail(SearchFailure::CopyNotOpened);
+    }
+    return false;
+}
+
+void SearchSession::runRecordLoop(SearchLoopHooks& hooks) noexcept
+{
+    if (!m_run || m_failure != SearchFailure::None || m_finished)
+        return;
+    try {
+        m_run->runRecordLoop(hooks);
+    } catch (const std::bad_alloc&) {
+        fail(SearchFailure::OutOfMemory);
+    } catch (const std::exception&) {
+        fail(SearchFailure::CopyNotRead);
+    }
+}
+
+void SearchSession::finish() noexcept
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    // Each clean-up step runs even when the one before it failed.
+    if (m_run) {
+        try {
+            m_run->close();
+        } catch (const std::exception&) {
+        }
+    }
+    deleteCopy(m_workFile);
+}
+
+} // namespace kumoroku

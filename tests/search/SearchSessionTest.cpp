@@ -1,0 +1,159 @@
+#include "search/SearchSession.h"
+
+#include "data/WorkingCopy.h"
+#include "support/TestFiles.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kumoroku {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testfiles;
+
+std::string plans(int count)
+{
+    std::string text = "\x96\xbc\x91\x4f,URL\r\n"; // 名前 header
+    for (int i = 1; i <= count; ++i)
+        text += "ISP" + std::to_string(i) + ",http://isp" + std::to_string(i)
+            + ".example/,0,1,2000,1,,,0,28800,64,0,0,0,,1,1,03_,0,\r\n";
+    return text;
+}
+
+class Hooks final : public SearchLoopHooks
+{
+public:
+    void rowListed(const ResultRow&, std::int32_t, std::int32_t) override
+    {
+        if (onRow)
+            onRow();
+        ++rows;
+    }
+    int rows = 0;
+    std::function<void()> onRow;
+};
+
+class SearchSessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = scratch();
+        m_data = m_dir / "kumoroku.dat";
+        m_copy = m_dir / "kensaku.tmp";
+        writeBytes(m_data, plans(5));
+    }
+
+    fs::path m_dir;
+    fs::path m_data;
+    fs::path m_copy;
+};
+
+TEST_F(SearchSessionTest, ListsEveryRowAndCleansUp)
+{
+    SearchSession session(m_data, m_copy);
+    ASSERT_TRUE(session.expand());
+    ASSERT_TRUE(session.open(ReadSearchCriteria(CriteriaControls {})));
+    Hooks hooks;
+    session.runRecordLoop(hooks);
+    EXPECT_EQ(hooks.rows, 5);
+    EXPECT_EQ(session.ispCount(), 5);
+    EXPECT_EQ(session.failure(), SearchFailure::None);
+    session.finish();
+    EXPECT_EQ(entries(m_dir), std::vector<std::string> { "kumoroku.dat" });
+}
+
+// What the search reads is the copy it wrote, whatever another running copy
+// of the program has since put at the path.
+TEST_F(SearchSessionTest, ReadsItsOwnCopyAfterAnotherIsRenamedOverThePath)
+{
+    SearchSession session(m_data, m_copy);
+    ASSERT_TRUE(session.expand());
+    writeBytes(m_dir / "other", plans(0));
+    fs::rename(m_dir / "other", m_copy);
+    ASSERT_TRUE(session.open(ReadSearchCriteria(CriteriaControls {})));
+    Hooks hooks;
+    session.runRecordLoop(hooks);
+    EXPECT_EQ(hooks.rows, 5);
+}
+
+// A copy that cannot be opened ends the search as a failure, never as a
+// search that found nothing.
+TEST_F(SearchSessionTest, CopyGoneBeforeItIsOpenedIsAFailure)
+{
+    SearchSession session(m_data, m_copy);
+    ASSERT_TRUE(session.expand());
+    DeleteWorkingCopy(m_copy);
+    EXPECT_FALSE(session.open(ReadSearchCriteria(CriteriaControls {})));
+    Hooks hooks;
+    session.runRecordLoop(hooks);
+    EXPECT_EQ(session.failure(), SearchFailure::CopyNotOpened);
+}
+
+TEST_F(SearchSessionTest, FailuresEndTheSearchAsValuesAndLeaveNoCopy)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> onRow;
+        SearchFailure failure;
+    } cases[] = {
+        { "out of memory", [] { throw std::bad_alloc(); }, SearchFailure::OutOfMemory },
+        { "other", [] { throw std::runtime_error("row"); }, SearchFailure::CopyNotRead },
+    };
+    for (const auto& c : cases) {
+        {
+            SearchSession session(m_data, m_copy);
+            ASSERT_TRUE(session.expand());
+            ASSERT_TRUE(session.open(ReadSearchCriteria(CriteriaControls {})));
+            Hooks hooks;
+            hooks.onRow = c.onRow;
+            session.runRecordLoop(hooks);
+            EXPECT_EQ(session.failure(), c.failure) << c.name;
+            EXPECT_EQ(hooks.rows, 0) << c.name;
+            // No finish(): the destructor cleans up.
+        }
+        EXPECT_EQ(entries(m_dir), std::vector<std::string> { "kumoroku.dat" }) << c.name;
+    }
+}
+
+TEST_F(SearchSessionTest, FailedExpansionTellsWhyAndSkipsTheLaterSteps)
+{
+    fs::remove(m_data);
+    SearchSession session(m_data, m_copy);
+    EXPECT_FALSE(session.expand());
+    EXPECT_EQ(session.expandResult(), kExpandFileNotFound);
+    EXPECT_EQ(session.failure(), SearchFailure::DataFileNotFound);
+    EXPECT_FALSE(session.open(ReadSearchCriteria(CriteriaControls {})));
+    EXPECT_EQ(session.failure(), SearchFailure::DataFileNotFound);
+}
+
+TEST(SearchFailure, EveryExpandResultHasItsFailure)
+{
+    const struct
+    {
+        std::int32_t result;
+        SearchFailure failure;
+    } cases[] = {
+        { 0, SearchFailure::None },
+        { kExpandFileNotFound, SearchFailure::DataFileNotFound },
+        { kExpandFolderNotFound, SearchFailure::DataFolderNotFound },
+        { kExpandCannotRead, SearchFailure::DataFileUnreadable },
+        { kExpandCannotCreate, SearchFailure::CopyNotCreated },
+        { kExpandDamaged, SearchFailure::DataFileDamaged },
+        { kExpandWriteFailed, SearchFailure::CopyNotWritten },
+        { kExpandOutOfMemory, SearchFailure::OutOfMemory },
+        { kExpandUnknownAlgorithm, SearchFailure::UnknownCompression },
+        { -99, SearchFailure::DataFileDamaged },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(expandFailure(c.result), c.failure) << c.result;
+}
+
+} // namespace
+} // namespace kumoroku
