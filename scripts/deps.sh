@@ -12,6 +12,8 @@ PACKAGES=(
     fonts-ipafont-gothic
     # tests: GoogleTest, a real X server for screenshots, SZDD tools that no one here wrote
     libgtest-dev libgmock-dev xvfb xauth mscompress
+    # window tests with real frames: a window manager, and xprop to see it ready
+    openbox x11-utils
     # benchmarks: libmspack and the tools a user would script a search with
     libbenchmark-dev libmspack-dev miller gawk time
     # fuzzing and memory checks

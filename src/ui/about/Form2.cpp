@@ -2,6 +2,7 @@
 
 #include "platform/qt/FileDate.h"
 #include "platform/qt/QtText.h"
+#include "ui/FrameCentring.h"
 #include "ui/about/AboutInfo.h"
 #include "ui/about/LinkLabel.h"
 
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QUrl>
 
@@ -111,12 +111,7 @@ Form2::Form2(const std::filesystem::path& dataFile, QWidget* parent)
     setTabOrder(m_command1, m_dataDate);
     m_command1->setFocus();
 
-    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen != nullptr) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    FrameCentring::centre(this);
 
     Form_Load(dataFile);
 }

@@ -2,13 +2,12 @@
 
 #include "platform/qt/QtText.h"
 #include "search/SearchStatus.h"
+#include "ui/FrameCentring.h"
 #include "ui/progress/PictureBox.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 namespace kumoroku {
 
@@ -48,12 +47,7 @@ void Form3::showProgress()
     if (!m_placed) {
         // Only the first showing is centred; after that the dialog stays
         // where it is, also where the user has dragged it.
-        const QScreen* target = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
-        if (target != nullptr) {
-            QRect frame(QPoint(0, 0), frameGeometry().size());
-            frame.moveCenter(target->geometry().center());
-            move(frame.topLeft());
-        }
+        FrameCentring::centre(this);
         m_placed = true;
     }
     show();
