@@ -98,6 +98,8 @@ Form1::Form1(SearchStatus& status, std::filesystem::path dataFile, QWidget* pare
     createMenuAndShortcuts();
     setFocusOrder();
     Form_Load();
+    // The first stop of the focus order has the focus when the window opens.
+    Place1()->setFocus(Qt::OtherFocusReason);
 }
 
 Form1::~Form1() = default;
@@ -198,13 +200,17 @@ void Form1::setFocusOrder()
 
 bool Form1::isFocusStop(const QWidget* widget) const
 {
-    if (widget->window() != this || !widget->isEnabled() || widget->focusProxy() != nullptr
-        || (widget->focusPolicy() & Qt::TabFocus) == 0)
+    if (widget->window() != this || !widget->isEnabled() || widget->focusProxy() != nullptr)
         return false;
-    // Of an option group only the selected button is a stop.
+    // Of an option group only the selected button is a stop. (Qt takes the
+    // Tab stop off the other buttons of a group only once one had the focus.)
     if (const auto* option = qobject_cast<const QRadioButton*>(widget);
-        option != nullptr && option->group() != nullptr && !option->isChecked())
+        option != nullptr && option->group() != nullptr) {
+        if (!option->isChecked())
+            return false;
+    } else if ((widget->focusPolicy() & Qt::TabFocus) == 0) {
         return false;
+    }
     if (widget->isVisible())
         return true;
     // A control on a page behind the one in front is a stop as well: going
@@ -216,9 +222,10 @@ bool Form1::isFocusStop(const QWidget* widget) const
 bool Form1::focusNextPrevChild(bool next)
 {
     // Qt's own chain skips the hidden pages and stops on every option. A
-    // focus that is being hidden with its page moves on as Qt moves it.
+    // focus that leaves a control being hidden with its page, or disabled by
+    // the lock, moves on as Qt moves it, without turning the pages.
     QWidget* from = focusWidget() != nullptr ? focusWidget() : this;
-    if (!from->isVisible())
+    if (!from->isVisible() || !from->isEnabled())
         return QMainWindow::focusNextPrevChild(next);
     QWidget* to = from;
     do {
@@ -226,8 +233,12 @@ bool Form1::focusNextPrevChild(bool next)
     } while (to != from && !isFocusStop(to));
     if (to == from)
         return QMainWindow::focusNextPrevChild(next);
-    if (const int page = m_tabRTF->pageOf(to); page >= 0 && m_tabRTF->currentIndex() != page)
+    if (const int page = m_tabRTF->pageOf(to); page >= 0 && m_tabRTF->currentIndex() != page) {
+        // Held on the tab strip while the pages turn, so that hiding the old
+        // page does not send the focus on a way of its own.
+        m_tabRTF->tabBar()->setFocus(Qt::OtherFocusReason);
         m_tabRTF->setCurrentIndex(page);
+    }
     to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }

@@ -155,6 +155,7 @@ private slots:
         QCOMPARE(w.TabRTF()->count(), 4);
         QCOMPARE(w.TabRTF()->currentIndex(), 0);
         QCOMPARE(w.TabRTF()->currentWidget(), w.FraTab(0));
+        QCOMPARE(w.focusWidget(), w.Place1());
         const QStringList tabs { u(u"地域"), u(u"料金"), u(u"速度"), u(u"ホームページ") };
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(w.TabRTF()->tabText(i), tabs[i]);
@@ -611,6 +612,9 @@ private slots:
         QCOMPARE(clicks.size(), 1);
         QCOMPARE(w.listModel()->rowCount(), 1);
         QCOMPARE(w.statusText(), toQString(finalStatusText(1)));
+        // The lock moved the focus off the area-code field without turning
+        // the pages.
+        QCOMPARE(w.TabRTF()->currentIndex(), 0);
 
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
