@@ -27,6 +27,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -631,6 +632,45 @@ private slots:
         QCOMPARE(w.listModel()->rowCount(), 1);
         QCOMPARE(w.listModel()->text(0, 0), QStringLiteral("Osaka"));
         QVERIFY(w.isDefaultButton());
+    }
+
+    // The main path through the real button: a click starts the search; while
+    // it runs the button reads "中止(&S)", Enter starts nothing and Esc, the
+    // cancel key, stops it; then the button and its roles come back.
+    void searchThroughTheButton()
+    {
+        Form1& w = *m_window;
+        kumoroku::testing::writeDataFile(w.dataFile(), kumoroku::testing::distinctPlans(3000));
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QSignalSpy clicks(w.Command1(), &QPushButton::clicked);
+        bool checked = false;
+        QTimer during;
+        during.setInterval(0);
+        connect(&during, &QTimer::timeout, [&] {
+            if (checked || !m_status.SearchBusy || w.progressBar().Value() < 300)
+                return;
+            checked = true;
+            QCOMPARE(w.Command1()->text(), u(u"中止(&S)"));
+            QVERIFY(w.isCancelButton() && !w.isDefaultButton());
+            QApplication::setActiveWindow(&w);
+            // The spy hears the first click only once the search returns.
+            QTest::keyClick(w.Command1(), Qt::Key_Return);
+            QCOMPARE(clicks.size(), 0);
+            QTest::keyClick(&w, Qt::Key_Escape);
+        });
+        during.start();
+        QTest::mouseClick(w.Command1(), Qt::LeftButton);
+        during.stop();
+        QVERIFY(checked);
+        QCOMPARE(clicks.size(), 2); // the click, then Esc
+        const int listed = w.listModel()->rowCount();
+        QVERIFY2(listed > 0 && listed < 3000, qPrintable(QString::number(listed)));
+        QCOMPARE(w.statusText(), toQString(finalStatusText(listed)));
+        QCOMPARE(w.Command1()->text(), u(u"検索開始(&I)"));
+        QVERIFY(w.isDefaultButton() && !w.isCancelButton());
+        QVERIFY(w.ListView1()->isVisible() && w.StatusBar1()->isVisible());
+        QVERIFY(w.Place1()->isEnabled() && w.Command3()->isEnabled());
     }
 
     // A focused push button takes Enter itself, as on the platform the
