@@ -14,6 +14,8 @@ PACKAGES=(
     libgtest-dev libgmock-dev xvfb xauth mscompress
     # tests: a JSON parser that reads the json output as any consumer would
     nlohmann-json3-dev
+    # window tests with real frames: a window manager, and xprop to see it ready
+    openbox x11-utils
     # benchmarks: libmspack and the tools a user would script a search with
     libbenchmark-dev libmspack-dev miller gawk time
     # fuzzing and memory checks

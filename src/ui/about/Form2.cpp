@@ -3,6 +3,7 @@
 #include "Version.h"
 #include "platform/qt/FileDate.h"
 #include "platform/qt/QtText.h"
+#include "ui/FrameCentring.h"
 #include "ui/about/AboutInfo.h"
 #include "ui/about/LinkLabel.h"
 
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QUrl>
 
@@ -112,12 +112,7 @@ Form2::Form2(const std::filesystem::path& dataFile, QWidget* parent)
     setTabOrder(m_command1, m_dataDate);
     m_command1->setFocus();
 
-    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen != nullptr) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    FrameCentring::centre(this);
 
     Form_Load(dataFile);
 }

@@ -21,8 +21,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -40,7 +40,6 @@ namespace kumoroku {
 
 namespace {
 
-const char kHelpTopicProperty[] = "helpTopic";
 constexpr char16_t kApplicationTitle[] = u"クモロク";
 constexpr char16_t kSearchFailedMessage[] = u"検索を最後まで行えませんでした。";
 constexpr char16_t kSearchFailedStatusPrefix[] = u"検索できませんでした: ";
@@ -53,11 +52,6 @@ std::function<void(QMessageBox&)>& messageBoxHook()
 {
     static std::function<void(QMessageBox&)> hook;
     return hook;
-}
-
-QString qs(std::u16string_view text)
-{
-    return toQString(text);
 }
 
 // Why a search failed, as the message box's informative text and in the
@@ -99,29 +93,6 @@ bool endsWithoutCount(SearchFailure failure)
         && failure != SearchFailure::DataFolderNotFound;
 }
 
-template<typename W>
-W* place(W* widget, const char* name, int left, int top, int width, int height)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(twips(left), twips(top), twips(width), twips(height));
-    return widget;
-}
-
-// Labels size themselves to their text from their top-left corner.
-QLabel* label(QWidget* parent, const char* name, std::u16string_view text, int left, int top,
-    int width, int height)
-{
-    auto* widget = place(new QLabel(qs(text), parent), name, left, top, width, height);
-    const QSize hint = widget->sizeHint();
-    widget->resize(std::max(widget->width(), hint.width()), widget->height());
-    return widget;
-}
-
-void setTopic(QWidget* widget, int topic)
-{
-    widget->setProperty(kHelpTopicProperty, topic);
-}
-
 } // namespace
 
 // The window's side of the shared record loop.
@@ -161,6 +132,8 @@ Form1::Form1(SearchStatus& status, std::filesystem::path dataFile,
     createMenuAndShortcuts();
     setFocusOrder();
     Form_Load();
+    // The first stop of the focus order has the focus when the window opens.
+    Place1()->setFocus(Qt::OtherFocusReason);
 }
 
 Form1::~Form1()
@@ -184,30 +157,22 @@ void Form1::createControls()
     m_client->setObjectName(QStringLiteral("client"));
     setCentralWidget(m_client);
 
-    m_tabRTF = place(new QTabWidget(m_client), "TabRTF", 120, 30, 6135, 2175);
+    m_tabRTF = place(new CriteriaPages(m_client), "TabRTF", 120, 30, 6135, 2175);
     m_command1
         = place(new QPushButton(qs(u"検索開始(&I)"), m_client), "Command1", 6480, 720, 1455, 375);
     m_command3 = place(
         new QPushButton(qs(u"新しい条件(&W)"), m_client), "Command3", 6480, 1200, 1455, 375);
     m_command2
         = place(new QPushButton(qs(u"終了(&X)"), m_client), "Command2", 6480, 1680, 1455, 375);
-    for (QPushButton* button : { m_command1, m_command3, m_command2 })
-        button->setAutoDefault(false);
+    // Enter on the focused reset or exit button presses that button, as
+    // the platform's dialogs do; elsewhere it presses Command1 (keyPressEvent).
+    m_command1->setAutoDefault(false);
+    m_command2->setAutoDefault(true);
+    m_command3->setAutoDefault(true);
+    m_tabRTF->setResetButton(m_command3);
     connect(m_command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(m_command2, &QPushButton::clicked, this, &Form1::Command2_Click);
     connect(m_command3, &QPushButton::clicked, this, &Form1::Command3_Click);
-
-    for (std::size_t i = 0; i < m_fraTab.size(); ++i) {
-        auto* page = new QFrame(m_client);
-        page->setObjectName(QStringLiteral("FraTab(%1)").arg(i));
-        page->setFrameShape(QFrame::Box);
-        setTopic(page, 15 + static_cast<int>(i));
-        m_fraTab[i] = page;
-    }
-    createPage0();
-    createPage1();
-    createPage2();
-    createPage3();
 
     m_model = new ResultListModel(this);
     m_listView1 = new ResultListView(m_client);
@@ -234,148 +199,6 @@ void Form1::createControls()
     m_statusBar1->hide();
 }
 
-void Form1::createPage0()
-{
-    QFrame* page = m_fraTab[0];
-    QLabel* label1 = label(page, "Label1", u"市外局番(&P):", 480, 200, 975, 180);
-    label1->setToolTip(qs(u"空白にすると日本全地域から検索します。"));
-    m_place1 = place(new QLineEdit(page), "Place1", 1920, 200, 1215, 270);
-    setTopic(m_place1, 15);
-    label1->setBuddy(m_place1);
-    m_place1->setAccessibleName(qs(u"市外局番"));
-
-    auto* frame1 = place(new QGroupBox(qs(u"全国一律通話料金のアクセスポイント"), page), "Frame1",
-        480, 600, 3855, 1040);
-    frame1->setToolTip(
-        qs(u"0070,0088などを利用した全国一律の通話料金のAPのあるﾌﾟﾛﾊﾞｲﾀﾞｰを検索します。"));
-    m_formPlace2[0] = place(
-        new QRadioButton(qs(u"気にしない(&N)"), frame1), "FormPlace2(0)", 360, 240, 1455, 195);
-    m_formPlace2[1]
-        = place(new QRadioButton(qs(u"含める(&W)"), frame1), "FormPlace2(1)", 360, 487, 1215, 180);
-    m_formPlace2[2] = place(
-        new QRadioButton(qs(u"のみ検索(&O)"), frame1), "FormPlace2(2)", 360, 720, 1335, 255);
-    label(frame1, "Label12", u"(市外局番と同時検索)", 1920, 480, 1695, 180);
-    label(frame1, "Label11", u"(市外局番は無効)", 1920, 720, 1380, 180);
-    m_place2Group = new QButtonGroup(this);
-    for (int i = 0; i < 3; ++i) {
-        setTopic(m_formPlace2[static_cast<std::size_t>(i)], 15);
-        m_place2Group->addButton(m_formPlace2[static_cast<std::size_t>(i)], i);
-    }
-    m_formPlace2[0]->setChecked(true);
-    connect(m_place2Group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
-        if (checked)
-            FormPlace2_Click(id);
-    });
-}
-
-void Form1::createPage1()
-{
-    QFrame* page = m_fraTab[1];
-    QLabel* label4 = label(page, "Label4", u"月あたりの料金(&M):", 240, 195, 1470, 180);
-    label4->setToolTip(qs(u"固定制，従量固定制での月あたりに換算した料金を指定します。"));
-    m_formMoney1 = place(new QLineEdit(page), "FormMoney1", 1920, 200, 1215, 270);
-    label4->setBuddy(m_formMoney1);
-    m_formMoney1->setAccessibleName(qs(u"月あたりの料金 円以上"));
-    label(page, "Label5", u"円以上", 3240, 240, 540, 180);
-    m_formMoney2 = place(new QLineEdit(page), "FormMoney2", 3960, 200, 1095, 270);
-    m_formMoney2->setAccessibleName(qs(u"月あたりの料金 円以下"));
-    label(page, "Label6", u"円以下", 5160, 240, 540, 180);
-
-    QLabel* label2 = label(page, "Label2", u"入会金(&F):", 240, 600, 795, 180);
-    label2->setToolTip(
-        qs(u"入会金を指定します。割引を行っている所が多いため指定しないことをお勧めします。"));
-    m_formFirst = place(new QLineEdit(page), "FormFirst", 1920, 580, 1215, 270);
-    label2->setBuddy(m_formFirst);
-    m_formFirst->setAccessibleName(qs(u"入会金 円以下"));
-    label(page, "Label3", u"円以下", 3240, 600, 540, 180);
-
-    QLabel* label7 = label(page, "Label7", u"基本時間(&H):", 240, 1000, 990, 180);
-    label7->setToolTip(qs(u"従量固定制での基本料金に含まれる時間を指定します。"));
-    m_formHour = place(new QLineEdit(page), "FormHour", 1920, 960, 855, 270);
-    label7->setBuddy(m_formHour);
-    m_formHour->setAccessibleName(qs(u"基本時間 時間以上"));
-    label(page, "Label8", u"時間以上", 2880, 1000, 720, 180);
-
-    auto* frame4 = place(new QGroupBox(qs(u"料金体系"), page), "Frame4", 3960, 600, 1575, 1060);
-    frame4->setToolTip(qs(u"料金体系を指定します。"));
-    m_formKotei = place(new QCheckBox(qs(u"固定制"), frame4), "FormKotei", 120, 240, 1095, 180);
-    m_formJuko = place(new QCheckBox(qs(u"従量固定制"), frame4), "FormJuko", 120, 480, 1215, 180);
-    m_formJuryo = place(new QCheckBox(qs(u"従量制"), frame4), "FormJuryo", 120, 720, 1215, 180);
-    m_formShiharai = place(
-        new QCheckBox(qs(u"年払いの料金体系は非表示"), page), "FormShiharai", 240, 1400, 2535, 180);
-    for (QWidget* widget : std::initializer_list<QWidget*> { m_formMoney1, m_formMoney2,
-             m_formFirst, m_formHour, m_formKotei, m_formJuko, m_formJuryo })
-        setTopic(widget, 16);
-    m_formKotei->setChecked(true);
-    m_formJuko->setChecked(true);
-    m_formJuryo->setChecked(true);
-}
-
-void Form1::createPage2()
-{
-    QFrame* page = m_fraTab[2];
-    auto* frame2 = place(new QGroupBox(qs(u"アナログ"), page), "Frame2", 480, 240, 1695, 1010);
-    frame2->setToolTip(qs(u"ﾌﾟﾛﾊﾞｲﾀﾞｰのモデムの最高速度をしています。"));
-    auto* frame3 = place(new QGroupBox(qs(u"ISDN"), page), "Frame3", 3000, 240, 2655, 855);
-    frame3->setToolTip(qs(u"ﾌﾟﾛﾊｲﾀﾞｰの最高対応速度を指定します。"));
-    struct Box
-    {
-        QGroupBox* frame;
-        const char16_t* text;
-        int left, top, width, height;
-    };
-    const std::array<Box, 7> boxes { {
-        { frame2, u"28800bps", 120, 200, 1455, 255 },
-        { frame2, u"33600bps", 120, 497, 1335, 180 },
-        { frame2, u"56000bps", 120, 720, 1455, 255 },
-        { frame3, u"38.4Kbps", 120, 240, 1095, 255 },
-        { frame3, u"57.6Kbps", 120, 480, 975, 180 },
-        { frame3, u"64Kbps", 1320, 240, 975, 180 },
-        { frame3, u"128Kbps", 1320, 480, 1215, 180 },
-    } };
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        const Box& box = boxes[i];
-        auto* check = new QCheckBox(qs(box.text), box.frame);
-        check->setObjectName(QStringLiteral("Modem(%1)").arg(i));
-        check->setGeometry(twips(box.left), twips(box.top), twips(box.width), twips(box.height));
-        check->setChecked(true);
-        setTopic(check, 17);
-        m_modem[i] = check;
-    }
-    m_piafs = place(
-        new QCheckBox(qs(u"PIAFSのアクセスポイントがある"), page), "Piafs", 3120, 1200, 2775, 255);
-    m_piafs->setToolTip(qs(u"PIAFSに対応したAPがある料金体系のみを表示します。"));
-    setTopic(m_piafs, 17);
-}
-
-void Form1::createPage3()
-{
-    QFrame* page = m_fraTab[3];
-    QLabel* label9 = label(page, "Label9", u"無料のホームページ容量(&H)", 480, 240, 2175, 180);
-    label9->setToolTip(qs(u"基本料金に含まれるﾎｰﾑﾍﾟｰｼﾞ容量を指定します。"));
-    m_formHome = place(new QLineEdit(page), "FormHome", 3000, 240, 1455, 270);
-    label9->setBuddy(m_formHome);
-    m_formHome->setAccessibleName(qs(u"無料のホームページ容量 MB以上"));
-    setTopic(m_formHome, 18);
-    label(page, "Label10", u"MB以上", 4560, 240, 615, 180);
-
-    auto* frame5
-        = place(new QGroupBox(qs(u"自作のCGIプログラム"), page), "Frame5", 480, 600, 2535, 975);
-    frame5->setToolTip(qs(u"自作のCGIﾌﾟﾛｸﾞﾗﾑが使用できるかどうかを指定します。"));
-    m_formCgi[0]
-        = place(new QRadioButton(qs(u"両方(&D)"), frame5), "FormCgi(0)", 240, 240, 1095, 180);
-    m_formCgi[1]
-        = place(new QRadioButton(qs(u"可能(&O)"), frame5), "FormCgi(1)", 240, 480, 1215, 180);
-    m_formCgi[2]
-        = place(new QRadioButton(qs(u"不可能(&F)"), frame5), "FormCgi(2)", 240, 720, 1695, 180);
-    m_cgiGroup = new QButtonGroup(this);
-    for (int i = 0; i < 3; ++i) {
-        setTopic(m_formCgi[static_cast<std::size_t>(i)], 18);
-        m_cgiGroup->addButton(m_formCgi[static_cast<std::size_t>(i)], i);
-    }
-    m_formCgi[0]->setChecked(true);
-}
-
 void Form1::createMenuAndShortcuts()
 {
     m_mnuHelp = menuBar()->addMenu(qs(u"ヘルプ(&H)"));
@@ -387,15 +210,6 @@ void Form1::createMenuAndShortcuts()
     connect(m_mnuHelpHelp, &QAction::triggered, this, &Form1::mnuHelpHelp_Click);
     connect(m_mnuHelpVer, &QAction::triggered, this, &Form1::mnuHelpVer_Click);
 
-    // A main window has no default button of its own: Enter in the criteria
-    // area presses Command1, and only there, so the list keeps Enter.
-    const std::array<QKeySequence, 2> enterKeys { QKeySequence(Qt::Key_Return),
-        QKeySequence(Qt::Key_Enter) };
-    for (std::size_t i = 0; i < enterKeys.size(); ++i) {
-        m_enterShortcuts[i] = new QShortcut(enterKeys[i], m_tabRTF);
-        m_enterShortcuts[i]->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(m_enterShortcuts[i], &QShortcut::activated, m_command1, &QPushButton::click);
-    }
     m_escShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_escShortcut->setContext(Qt::WindowShortcut);
     connect(m_escShortcut, &QShortcut::activated, m_command1, &QPushButton::click);
@@ -409,13 +223,62 @@ void Form1::createMenuAndShortcuts()
 
 void Form1::setFocusOrder()
 {
-    const std::array<QWidget*, 29> order { m_place1, m_formPlace2[0], m_formMoney1, m_formMoney2,
-        m_formFirst, m_formHour, m_formKotei, m_formJuko, m_formJuryo, m_modem[0], m_modem[1],
-        m_modem[2], m_modem[3], m_modem[4], m_modem[5], m_modem[6], m_formHome, m_formCgi[0],
-        m_command1, m_command3, m_command2, m_tabRTF, m_listView1, m_formCgi[1], m_formPlace2[1],
-        m_formPlace2[2], m_formCgi[2], m_piafs, m_formShiharai };
+    const CriteriaPages& c = *m_tabRTF;
+    // The tab strip's stop is its row of tabs: the strip itself holds the
+    // pages, whose controls have places of their own in the order.
+    const std::array<QWidget*, 29> order { c.Place1(), c.FormPlace2(0), c.FormMoney1(),
+        c.FormMoney2(), c.FormFirst(), c.FormHour(), c.FormKotei(), c.FormJuko(), c.FormJuryo(),
+        c.Modem(0), c.Modem(1), c.Modem(2), c.Modem(3), c.Modem(4), c.Modem(5), c.Modem(6),
+        c.FormHome(), c.FormCgi(0), m_command1, m_command3, m_command2, m_tabRTF->tabBar(),
+        m_listView1, c.FormCgi(1), c.FormPlace2(1), c.FormPlace2(2), c.FormCgi(2), c.Piafs(),
+        c.FormShiharai() };
     for (std::size_t i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
+}
+
+bool Form1::isFocusStop(const QWidget* widget) const
+{
+    if (widget->window() != this || !widget->isEnabled() || widget->focusProxy() != nullptr)
+        return false;
+    // Of an option group only the selected button is a stop. (Qt takes the
+    // Tab stop off the other buttons of a group only once one had the focus.)
+    if (const auto* option = qobject_cast<const QRadioButton*>(widget);
+        option != nullptr && option->group() != nullptr) {
+        if (!option->isChecked())
+            return false;
+    } else if ((widget->focusPolicy() & Qt::TabFocus) == 0) {
+        return false;
+    }
+    if (widget->isVisible())
+        return true;
+    // A control on a page behind the one in front is a stop as well: going
+    // there brings its page to the front.
+    const int page = m_tabRTF->pageOf(widget);
+    return page >= 0 && m_tabRTF->isVisible() && widget->isVisibleTo(FraTab(page));
+}
+
+bool Form1::focusNextPrevChild(bool next)
+{
+    // Qt's own chain skips the hidden pages and stops on every option. A
+    // focus that leaves a control being hidden with its page, or disabled by
+    // the lock, moves on as Qt moves it, without turning the pages.
+    QWidget* from = focusWidget() != nullptr ? focusWidget() : this;
+    if (!from->isVisible() || !from->isEnabled())
+        return QMainWindow::focusNextPrevChild(next);
+    QWidget* to = from;
+    do {
+        to = next ? to->nextInFocusChain() : to->previousInFocusChain();
+    } while (to != from && !isFocusStop(to));
+    if (to == from)
+        return QMainWindow::focusNextPrevChild(next);
+    if (const int page = m_tabRTF->pageOf(to); page >= 0 && m_tabRTF->currentIndex() != page) {
+        // Held on the tab strip while the pages turn, so that hiding the old
+        // page does not send the focus on a way of its own.
+        m_tabRTF->tabBar()->setFocus(Qt::OtherFocusReason);
+        m_tabRTF->setCurrentIndex(page);
+    }
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 // ---- start-up, resize, close ------------------------------------------------
@@ -432,13 +295,7 @@ void Form1::Form_Load()
     setOuterHeight(3000);
     setOuterWidth(8220);
 
-    const std::array<const char16_t*, 4> tabs { u"地域", u"料金", u"速度", u"ホームページ" };
-    for (std::size_t i = 0; i < m_fraTab.size(); ++i) {
-        m_tabRTF->addTab(m_fraTab[i], qs(tabs[i]));
-        m_fraTab[i]->setFrameShape(QFrame::NoFrame);
-        m_fraTab[i]->setAccessibleName(qs(tabs[i]));
-    }
-    m_tabRTF->setCurrentIndex(0);
+    m_tabRTF->layOutPages();
     connect(m_tabRTF, &QTabWidget::currentChanged, this, &Form1::TabRTF_Click);
 
     m_listView1->addExStyle(ResultListView::FullRowSelect);
@@ -467,34 +324,50 @@ int Form1::outerHeight() const
 
 void Form1::setOuterWidth(int twipsValue)
 {
+    m_wantedOuterSize.setWidth(twipsValue);
     const int frame = frameGeometry().width() - width();
+    if (frameGeometry().size() == size())
+        m_outerSizeUnframed = true;
     resize(std::max(0, twips(twipsValue) - frame), height());
     Form_Resize();
 }
 
 void Form1::setOuterHeight(int twipsValue)
 {
+    m_wantedOuterSize.setHeight(twipsValue);
     const int frame = frameGeometry().height() - height();
+    if (frameGeometry().size() == size())
+        m_outerSizeUnframed = true;
     resize(width(), std::max(0, twips(twipsValue) - frame));
     Form_Resize();
 }
 
-void Form1::showEvent(QShowEvent* event)
+void Form1::applyOuterSizeOnceFramed()
 {
-    QMainWindow::showEvent(event);
-    // The frame is known only once the window exists: apply the start-up
-    // outer size again so that it holds with the frame included.
-    if (!m_shown) {
-        m_shown = true;
-        setOuterHeight(3000);
-        setOuterWidth(8220);
-    }
+    // The frame is known only once the window manager has framed the
+    // window, after it is shown: an outer size asked for before then was
+    // applied to the client area and must be applied again.
+    if (!m_outerSizeUnframed || frameGeometry().size() == size()
+        || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    m_outerSizeUnframed = false;
+    if (m_wantedOuterSize.height() > 0)
+        setOuterHeight(m_wantedOuterSize.height());
+    if (m_wantedOuterSize.width() > 0)
+        setOuterWidth(m_wantedOuterSize.width());
+}
+
+void Form1::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    applyOuterSizeOnceFramed();
 }
 
 void Form1::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     Form_Resize();
+    applyOuterSizeOnceFramed();
 }
 
 void Form1::Form_Resize()
@@ -543,112 +416,32 @@ void Form1::TabRTF_Click()
     if (n == 3)
         m_tabRTF->setFocus(Qt::TabFocusReason);
     m_tabHelpTopic = 14 + n;
-    m_tabRTF->setCurrentWidget(m_fraTab[static_cast<std::size_t>(n - 1)]);
-}
-
-void Form1::setFieldLook(QLineEdit* field, bool greyed)
-{
-    // The desktop's window and disabled-text colours stand for the greyed
-    // look; the field's own base and text colours for the normal one.
-    const QPalette system = QApplication::palette();
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base,
-        greyed ? system.color(QPalette::Active, QPalette::Window)
-               : system.color(QPalette::Active, QPalette::Base));
-    palette.setColor(QPalette::Text,
-        greyed ? system.color(QPalette::Disabled, QPalette::Text)
-               : system.color(QPalette::Active, QPalette::Text));
-    field->setPalette(palette);
+    m_tabRTF->setCurrentWidget(FraTab(n - 1));
 }
 
 void Form1::FormPlace2_Click(int index)
 {
-    const bool greyed = index == 2;
-    setFieldLook(m_place1, greyed);
-    m_place1->setEnabled(!greyed);
+    m_tabRTF->FormPlace2_Click(index);
 }
 
 void Form1::Command3_Click()
 {
-    m_formCgi[0]->setChecked(true);
-    m_formFirst->clear();
-    m_formHome->clear();
-    m_formHour->clear();
-    m_formJuko->setChecked(true);
-    m_formKotei->setChecked(true);
-    m_formJuryo->setChecked(true);
-    m_formMoney1->clear();
-    m_formMoney2->clear();
-    m_formPlace2[0]->setChecked(true);
-    FormPlace2_Click(0);
-    m_place1->clear();
-    m_piafs->setChecked(false);
-    m_formShiharai->setChecked(false);
-    for (QCheckBox* modem : m_modem)
-        modem->setChecked(true);
-}
-
-const std::array<QLineEdit*, 6> Form1::textFields() const
-{
-    return { m_formFirst, m_formHome, m_formHour, m_formMoney1, m_formMoney2, m_place1 };
+    m_tabRTF->reset();
 }
 
 void Form1::LockCriteria()
 {
-    for (QWidget* widget : std::initializer_list<QWidget*> { m_formFirst, m_formHome, m_formHour,
-             m_formJuko, m_formKotei, m_formJuryo, m_formMoney1, m_formMoney2, m_place1, m_command3,
-             m_formShiharai })
-        widget->setEnabled(false);
-    for (std::size_t i = 0; i < 3; ++i) {
-        m_formPlace2[i]->setEnabled(false);
-        m_formCgi[i]->setEnabled(false);
-    }
-    for (QCheckBox* modem : m_modem)
-        modem->setEnabled(false);
-    m_piafs->setEnabled(false);
-    for (QLineEdit* field : textFields())
-        setFieldLook(field, true);
+    m_tabRTF->setCriteriaEnabled(false);
 }
 
 void Form1::UnlockCriteria()
 {
-    for (QWidget* widget :
-        std::initializer_list<QWidget*> { m_formFirst, m_formHome, m_formHour, m_formJuko,
-            m_formKotei, m_formJuryo, m_formMoney1, m_formMoney2, m_place1, m_command3 })
-        widget->setEnabled(true);
-    for (std::size_t i = 0; i < 3; ++i) {
-        m_formCgi[i]->setEnabled(true);
-        m_formPlace2[i]->setEnabled(true);
-    }
-    for (QCheckBox* modem : m_modem)
-        modem->setEnabled(true);
-    m_piafs->setEnabled(true);
-    m_formShiharai->setEnabled(true);
-    for (QLineEdit* field : textFields())
-        setFieldLook(field, false);
+    m_tabRTF->setCriteriaEnabled(true);
 }
 
 CriteriaControls Form1::criteriaControls() const
 {
-    CriteriaControls controls;
-    controls.Place1 = fromQString(m_place1->text());
-    controls.FormMoney1 = fromQString(m_formMoney1->text());
-    controls.FormMoney2 = fromQString(m_formMoney2->text());
-    controls.FormFirst = fromQString(m_formFirst->text());
-    controls.FormHour = fromQString(m_formHour->text());
-    controls.FormHome = fromQString(m_formHome->text());
-    controls.FormKotei = m_formKotei->isChecked() ? 1 : 0;
-    controls.FormJuko = m_formJuko->isChecked() ? 1 : 0;
-    controls.FormJuryo = m_formJuryo->isChecked() ? 1 : 0;
-    controls.FormShiharai = m_formShiharai->isChecked() ? 1 : 0;
-    controls.Piafs = m_piafs->isChecked() ? 1 : 0;
-    for (std::size_t i = 0; i < m_modem.size(); ++i)
-        controls.Modem[i] = m_modem[i]->isChecked() ? 1 : 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-        controls.FormPlace2[i] = m_formPlace2[i]->isChecked();
-        controls.FormCgi[i] = m_formCgi[i]->isChecked();
-    }
-    return controls;
+    return m_tabRTF->criteriaControls();
 }
 
 // ---- buttons' roles, status bar, help ---------------------------------------
@@ -656,8 +449,24 @@ CriteriaControls Form1::criteriaControls() const
 void Form1::setDefaultButton(bool on)
 {
     m_default = on;
-    for (QShortcut* shortcut : m_enterShortcuts)
-        shortcut->setEnabled(on);
+}
+
+void Form1::keyPressEvent(QKeyEvent* event)
+{
+    // A main window has no default button of its own. Enter comes here when
+    // the focused control leaves it (text fields, check boxes, options, the
+    // tab strip); the list keeps it for its rows, also without a selection.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const QWidget* focus = focusWidget();
+    const bool inList
+        = focus != nullptr && (focus == m_listView1 || m_listView1->isAncestorOf(focus));
+    if (enter && !inList) {
+        if (m_default && m_command1->isEnabled())
+            m_command1->click();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void Form1::setCancelButton(bool on)
@@ -691,7 +500,7 @@ int Form1::helpTopicFor(const QWidget* widget) const
     for (const QWidget* w = widget; w != nullptr && w != this; w = w->parentWidget()) {
         if (w == m_tabRTF || w == m_tabRTF->tabBar())
             return m_tabHelpTopic;
-        const int topic = w->property(kHelpTopicProperty).toInt();
+        const int topic = topicOf(w);
         if (topic > 0)
             return topic;
     }

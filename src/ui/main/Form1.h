@@ -3,6 +3,7 @@
 #include "search/ResultRow.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchSession.h"
+#include "ui/main/CriteriaPages.h"
 #include "ui/progress/Form3.h"
 #include "ui/progress/clsProgressBar.h"
 
@@ -16,19 +17,11 @@
 #include <optional>
 
 class QAction;
-class QButtonGroup;
-class QCheckBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QMenu;
 class QMessageBox;
 class QPushButton;
-class QRadioButton;
 class QShortcut;
 class QStatusBar;
-class QTabWidget;
 
 namespace kumoroku {
 
@@ -67,8 +60,9 @@ public:
     void setOuterWidth(int twipsValue);
     void setOuterHeight(int twipsValue);
 
-    // Button roles: Enter presses Command1 while it is the default button,
-    // Esc while it is the cancel button.
+    // Button roles: Enter presses Command1 while it is the default button
+    // (wherever the focus is but on the list or another push button), Esc
+    // while it is the cancel button.
     bool isDefaultButton() const { return m_default; }
     bool isCancelButton() const { return m_cancel; }
 
@@ -92,8 +86,8 @@ public:
     // would be shown, and the box is not run.
     static void setMessageBoxHookForTesting(std::function<void(QMessageBox&)> hook);
 
-    QTabWidget* TabRTF() const { return m_tabRTF; }
-    QFrame* FraTab(int index) const { return m_fraTab.at(static_cast<std::size_t>(index)); }
+    CriteriaPages* TabRTF() const { return m_tabRTF; }
+    QFrame* FraTab(int index) const { return m_tabRTF->FraTab(index); }
     QPushButton* Command1() const { return m_command1; }
     QPushButton* Command2() const { return m_command2; }
     QPushButton* Command3() const { return m_command3; }
@@ -104,23 +98,21 @@ public:
     QAction* mnuHelpHelp() const { return m_mnuHelpHelp; }
     QAction* mnuHelpVer() const { return m_mnuHelpVer; }
 
-    QLineEdit* Place1() const { return m_place1; }
-    QLineEdit* FormMoney1() const { return m_formMoney1; }
-    QLineEdit* FormMoney2() const { return m_formMoney2; }
-    QLineEdit* FormFirst() const { return m_formFirst; }
-    QLineEdit* FormHour() const { return m_formHour; }
-    QLineEdit* FormHome() const { return m_formHome; }
-    QCheckBox* FormKotei() const { return m_formKotei; }
-    QCheckBox* FormJuko() const { return m_formJuko; }
-    QCheckBox* FormJuryo() const { return m_formJuryo; }
-    QCheckBox* FormShiharai() const { return m_formShiharai; }
-    QCheckBox* Piafs() const { return m_piafs; }
-    QCheckBox* Modem(int index) const { return m_modem.at(static_cast<std::size_t>(index)); }
-    QRadioButton* FormPlace2(int index) const
-    {
-        return m_formPlace2.at(static_cast<std::size_t>(index));
-    }
-    QRadioButton* FormCgi(int index) const { return m_formCgi.at(static_cast<std::size_t>(index)); }
+    // The criteria controls, which live on the pages.
+    QLineEdit* Place1() const { return m_tabRTF->Place1(); }
+    QLineEdit* FormMoney1() const { return m_tabRTF->FormMoney1(); }
+    QLineEdit* FormMoney2() const { return m_tabRTF->FormMoney2(); }
+    QLineEdit* FormFirst() const { return m_tabRTF->FormFirst(); }
+    QLineEdit* FormHour() const { return m_tabRTF->FormHour(); }
+    QLineEdit* FormHome() const { return m_tabRTF->FormHome(); }
+    QCheckBox* FormKotei() const { return m_tabRTF->FormKotei(); }
+    QCheckBox* FormJuko() const { return m_tabRTF->FormJuko(); }
+    QCheckBox* FormJuryo() const { return m_tabRTF->FormJuryo(); }
+    QCheckBox* FormShiharai() const { return m_tabRTF->FormShiharai(); }
+    QCheckBox* Piafs() const { return m_tabRTF->Piafs(); }
+    QCheckBox* Modem(int index) const { return m_tabRTF->Modem(index); }
+    QRadioButton* FormPlace2(int index) const { return m_tabRTF->FormPlace2(index); }
+    QRadioButton* FormCgi(int index) const { return m_tabRTF->FormCgi(index); }
 
     // Handlers of the window's events, named after their controls.
     void Command1_Click();
@@ -138,17 +130,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class Form1SearchHooks;
 
     void createControls();
-    void createPage0();
-    void createPage1();
-    void createPage2();
-    void createPage3();
     void createMenuAndShortcuts();
     void setFocusOrder();
     void Form_Load();
@@ -158,14 +148,14 @@ private:
     void setCancelButton(bool on);
     void setStatusText(const QString& text);
     void setSearchingStatusText(std::int32_t ispCount);
-    void setFieldLook(QLineEdit* field, bool greyed);
     void showMissingDataFileMessage(SearchFailure failure);
     void showSearchFailedMessage(SearchFailure failure);
     void reportProgress();
     void addResultRow(const ResultRow& row);
     void finishSearch();
     void showHelpForFocus();
-    const std::array<QLineEdit*, 6> textFields() const;
+    void applyOuterSizeOnceFramed();
+    bool isFocusStop(const QWidget* widget) const;
 
     SearchStatus& m_status;
     std::filesystem::path m_dataFile;
@@ -177,7 +167,10 @@ private:
     // Why the current or last search ended early, when it failed.
     SearchFailure m_failure = SearchFailure::None;
     bool m_closed = false;
-    bool m_shown = false;
+    // The outer size last asked for, in twips, and whether it still has to
+    // be applied again because the window manager had not framed the window.
+    QSize m_wantedOuterSize;
+    bool m_outerSizeUnframed = false;
     bool m_searchActive = false;
     // The count in the status text while it is the searching text.
     std::optional<std::int32_t> m_searchingCount;
@@ -190,8 +183,7 @@ private:
     int m_sortKey = 0;
 
     QWidget* m_client = nullptr;
-    QTabWidget* m_tabRTF = nullptr;
-    std::array<QFrame*, 4> m_fraTab {};
+    CriteriaPages* m_tabRTF = nullptr;
     QPushButton* m_command1 = nullptr;
     QPushButton* m_command2 = nullptr;
     QPushButton* m_command3 = nullptr;
@@ -202,25 +194,7 @@ private:
     QMenu* m_mnuHelp = nullptr;
     QAction* m_mnuHelpHelp = nullptr;
     QAction* m_mnuHelpVer = nullptr;
-    std::array<QShortcut*, 2> m_enterShortcuts {};
     QShortcut* m_escShortcut = nullptr;
-
-    QLineEdit* m_place1 = nullptr;
-    std::array<QRadioButton*, 3> m_formPlace2 {};
-    QButtonGroup* m_place2Group = nullptr;
-    QLineEdit* m_formMoney1 = nullptr;
-    QLineEdit* m_formMoney2 = nullptr;
-    QLineEdit* m_formFirst = nullptr;
-    QLineEdit* m_formHour = nullptr;
-    QCheckBox* m_formKotei = nullptr;
-    QCheckBox* m_formJuko = nullptr;
-    QCheckBox* m_formJuryo = nullptr;
-    QCheckBox* m_formShiharai = nullptr;
-    std::array<QCheckBox*, 7> m_modem {};
-    QCheckBox* m_piafs = nullptr;
-    QLineEdit* m_formHome = nullptr;
-    std::array<QRadioButton*, 3> m_formCgi {};
-    QButtonGroup* m_cgiGroup = nullptr;
 };
 
 } // namespace kumoroku

@@ -1,13 +1,12 @@
 #include "ui/progress/Form3.h"
 
 #include "platform/qt/QtText.h"
+#include "ui/FrameCentring.h"
 #include "ui/progress/PictureBox.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 namespace kumoroku {
 
@@ -49,12 +48,7 @@ void Form3::showProgress()
     if (!m_placed) {
         // Only the first showing is centred; after that the dialog stays
         // where it is, also where the user has dragged it.
-        const QScreen* target = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
-        if (target != nullptr) {
-            QRect frame(QPoint(0, 0), frameGeometry().size());
-            frame.moveCenter(target->geometry().center());
-            move(frame.topLeft());
-        }
+        FrameCentring::centre(this);
         m_placed = true;
     }
     show();

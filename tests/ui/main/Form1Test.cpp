@@ -5,6 +5,7 @@
 #include "platform/qt/HelpLauncher.h"
 #include "platform/qt/QtText.h"
 #include "search/SearchStatus.h"
+#include "search/SearchTexts.h"
 #include "ui/main/ResultListModel.h"
 #include "ui/main/ResultListView.h"
 #include "ui/main/UiLook.h"
@@ -26,6 +27,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 using namespace kumoroku;
@@ -73,6 +77,44 @@ bool looksNormal(const QLineEdit* field)
         && field->palette().color(QPalette::Text) == system.color(QPalette::Active, QPalette::Text);
 }
 
+// The page a control lies on, or -1.
+int pageOf(const Form1& w, const QWidget* control)
+{
+    for (int page = 0; page < 4; ++page) {
+        if (w.FraTab(page)->isAncestorOf(control))
+            return page;
+    }
+    return -1;
+}
+
+// Brings a control's page to the front and gives it the focus, as a user
+// clicking the tab and then the control would.
+void focusOn(Form1& w, QWidget* control)
+{
+    if (const int page = pageOf(w, control); page >= 0)
+        w.TabRTF()->setCurrentIndex(page);
+    control->setFocus(Qt::MouseFocusReason);
+}
+
+// The design's focus order, of which only the selected button of an option
+// group, the enabled controls and the shown list are stops.
+QList<QWidget*> focusStops(const Form1& w)
+{
+    const QList<QWidget*> order { w.Place1(), w.FormPlace2(0), w.FormMoney1(), w.FormMoney2(),
+        w.FormFirst(), w.FormHour(), w.FormKotei(), w.FormJuko(), w.FormJuryo(), w.Modem(0),
+        w.Modem(1), w.Modem(2), w.Modem(3), w.Modem(4), w.Modem(5), w.Modem(6), w.FormHome(),
+        w.FormCgi(0), w.Command1(), w.Command3(), w.Command2(), w.TabRTF()->tabBar(), w.ListView1(),
+        w.FormCgi(1), w.FormPlace2(1), w.FormPlace2(2), w.FormCgi(2), w.Piafs(), w.FormShiharai() };
+    QList<QWidget*> stops;
+    for (QWidget* widget : order) {
+        const auto* option = qobject_cast<QRadioButton*>(widget);
+        if (widget->isEnabled() && (option == nullptr || option->isChecked())
+            && (widget != w.ListView1() || !w.ListView1()->isHidden()))
+            stops.append(widget);
+    }
+    return stops;
+}
+
 QPoint headerPoint(const QHeaderView* header, int logical)
 {
     return { header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2,
@@ -114,6 +156,7 @@ private slots:
         QCOMPARE(w.TabRTF()->count(), 4);
         QCOMPARE(w.TabRTF()->currentIndex(), 0);
         QCOMPARE(w.TabRTF()->currentWidget(), w.FraTab(0));
+        QCOMPARE(w.focusWidget(), w.Place1());
         const QStringList tabs { u(u"地域"), u(u"料金"), u(u"速度"), u(u"ホームページ") };
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(w.TabRTF()->tabText(i), tabs[i]);
@@ -208,13 +251,61 @@ private slots:
         QFETCH(QRect, twipsRect);
         auto* widget = m_window->findChild<QWidget*>(name);
         QVERIFY(widget != nullptr);
-        QCOMPARE(widget->geometry(),
-            QRect(twips(twipsRect.x()), twips(twipsRect.y()), twips(twipsRect.width()),
-                twips(twipsRect.height())));
+        const QRect design(twips(twipsRect.x()), twips(twipsRect.y()), twips(twipsRect.width()),
+            twips(twipsRect.height()));
+        if (qobject_cast<QCheckBox*>(widget) != nullptr
+            || qobject_cast<QRadioButton*>(widget) != nullptr) {
+            // Never below the design size, and large enough for the whole
+            // square and text; grown to the right and evenly up and down.
+            const QRect at = widget->geometry();
+            const QSize needed = widget->sizeHint();
+            QCOMPARE(at.x(), design.x());
+            QVERIFY2(at.width() >= design.width() && at.width() >= needed.width(),
+                qPrintable(QStringLiteral("width %1").arg(at.width())));
+            QVERIFY2(at.height() >= design.height() && at.height() >= needed.height(),
+                qPrintable(QStringLiteral("height %1").arg(at.height())));
+            QVERIFY(std::abs(2 * at.y() + at.height() - 2 * design.y() - design.height()) <= 1);
+        } else {
+            QCOMPARE(widget->geometry(), design);
+        }
         if (auto* button = qobject_cast<QAbstractButton*>(widget))
             QCOMPARE(button->text(), text);
         if (auto* box = qobject_cast<QGroupBox*>(widget))
             QCOMPARE(box->title(), text);
+    }
+
+    // A frame's border line runs through the middle of its title, and its
+    // first control lies below the line.
+    void framesDrawTitleOnBorder()
+    {
+        Form1& w = *m_window;
+        for (const char* name : { "Frame1", "Frame2", "Frame3", "Frame4", "Frame5" }) {
+            auto* frame = w.findChild<QGroupBox*>(QString::fromLatin1(name));
+            QVERIFY2(frame != nullptr, name);
+            if (const int page = pageOf(w, frame); page >= 0)
+                w.TabRTF()->setCurrentIndex(page);
+            const QImage image = frame->grab().toImage();
+            // Down the right-hand edge, clear of the title: the first pixel
+            // unlike the page's background is the top border line.
+            const int x = image.width() - 3;
+            const QColor background = image.pixelColor(x, 0);
+            int line = -1;
+            for (int y = 1; y < image.height() && line < 0; ++y) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.lightness() - background.lightness()) > 12)
+                    line = y;
+            }
+            const int titleHeight = frame->fontMetrics().height();
+            QVERIFY2(line > 0 && line < titleHeight,
+                qPrintable(QStringLiteral("%1: line at %2, title %3 high")
+                               .arg(QString::fromLatin1(name))
+                               .arg(line)
+                               .arg(titleHeight)));
+            int firstTop = frame->height();
+            for (const auto* child : frame->findChildren<QWidget*>())
+                firstTop = std::min(firstTop, child->y());
+            QVERIFY2(firstTop > line, name);
+        }
     }
 
     void labelsTooltipsAndAccessKeys()
@@ -285,9 +376,9 @@ private slots:
         const QList<QWidget*> expected { w.Place1(), w.FormPlace2(0), w.FormMoney1(),
             w.FormMoney2(), w.FormFirst(), w.FormHour(), w.FormKotei(), w.FormJuko(), w.FormJuryo(),
             w.Modem(0), w.Modem(1), w.Modem(2), w.Modem(3), w.Modem(4), w.Modem(5), w.Modem(6),
-            w.FormHome(), w.FormCgi(0), w.Command1(), w.Command3(), w.Command2(), w.TabRTF(),
-            w.ListView1(), w.FormCgi(1), w.FormPlace2(1), w.FormPlace2(2), w.FormCgi(2), w.Piafs(),
-            w.FormShiharai() };
+            w.FormHome(), w.FormCgi(0), w.Command1(), w.Command3(), w.Command2(),
+            w.TabRTF()->tabBar(), w.ListView1(), w.FormCgi(1), w.FormPlace2(1), w.FormPlace2(2),
+            w.FormCgi(2), w.Piafs(), w.FormShiharai() };
         QList<QWidget*> chain;
         QWidget* next = w.Place1();
         do {
@@ -296,6 +387,51 @@ private slots:
             next = next->nextInFocusChain();
         } while (next != w.Place1());
         QCOMPARE(chain, expected);
+    }
+
+    // Tab runs through every page in the design's order, bringing each
+    // control's page to the front; Shift+Tab runs it backwards. Only the
+    // selected button of an option group is a stop.
+    void tabVisitsEveryPage_data()
+    {
+        QTest::addColumn<int>("place2");
+        QTest::addColumn<int>("cgi");
+        QTest::newRow("start values") << 0 << 0;
+        QTest::newRow("other options selected") << 1 << 2;
+        QTest::newRow("area code greyed") << 2 << 1;
+    }
+
+    void tabVisitsEveryPage()
+    {
+        QFETCH(int, place2);
+        QFETCH(int, cgi);
+        Form1& w = *m_window;
+        w.FormPlace2(place2)->click();
+        w.FormCgi(cgi)->click();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const QList<QWidget*> stops = focusStops(w);
+        for (const bool forward : { true, false }) {
+            w.TabRTF()->setCurrentIndex(0);
+            w.Command1()->setFocus(Qt::OtherFocusReason);
+            QList<QWidget*> visited;
+            for (int i = 0; i < stops.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                    forward ? Qt::NoModifier : Qt::ShiftModifier);
+                QWidget* now = QApplication::focusWidget();
+                visited.append(now);
+                if (const int page = pageOf(w, now); page >= 0)
+                    QVERIFY2(w.TabRTF()->currentIndex() == page && now->isVisible(),
+                        qPrintable(now->objectName()));
+            }
+            QList<QWidget*> expected;
+            const qsizetype start = stops.indexOf(w.Command1());
+            for (qsizetype i = 1; i <= stops.size(); ++i) {
+                const qsizetype step = forward ? i : -i;
+                expected.append(stops.at((start + step + stops.size()) % stops.size()));
+            }
+            QCOMPARE(visited, expected);
+        }
     }
 
     void resizeRule_data()
@@ -444,6 +580,115 @@ private slots:
         // Values never change, and the area code stays usable with option 2 still selected.
         QVERIFY(w.FormPlace2(2)->isChecked());
         QVERIFY(w.criteriaControls().FormMoney1 == before.FormMoney1);
+    }
+
+    // Enter starts every search, not just the first: after a search started
+    // from the keyboard, wherever the focus is then put but on the list.
+    void enterStartsEverySearch_data()
+    {
+        QTest::addColumn<QString>("focus"); // empty: where the first search left it
+        QTest::newRow("where the search left it") << QString();
+        QTest::newRow("text field") << QStringLiteral("FormMoney1");
+        QTest::newRow("area-code field") << QStringLiteral("Place1");
+        QTest::newRow("check box") << QStringLiteral("Modem(4)");
+        QTest::newRow("option button") << QStringLiteral("FormCgi(0)");
+        QTest::newRow("tab strip") << QStringLiteral("TabRTF");
+        QTest::newRow("search button") << QStringLiteral("Command1");
+    }
+
+    void enterStartsEverySearch()
+    {
+        QFETCH(QString, focus);
+        Form1& w = *m_window;
+        using kumoroku::testing::Plan;
+        kumoroku::testing::writeDataFile(w.dataFile(),
+            { Plan { u"Tokyo", u"http://tokyo.example/", u"", u"03_" },
+                Plan { u"Osaka", u"http://osaka.example/", u"", u"06_" } });
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QSignalSpy clicks(w.Command1(), &QPushButton::clicked);
+        w.Place1()->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(w.Place1(), QStringLiteral("03"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(clicks.size(), 1);
+        QCOMPARE(w.listModel()->rowCount(), 1);
+        QCOMPARE(w.statusText(), toQString(finalStatusText(1)));
+        // The lock moved the focus off the area-code field without turning
+        // the pages.
+        QCOMPARE(w.TabRTF()->currentIndex(), 0);
+
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        if (!focus.isEmpty()) {
+            QWidget* target = focus == QLatin1String("TabRTF") ? w.TabRTF()->tabBar()
+                                                               : w.findChild<QWidget*>(focus);
+            QVERIFY(target != nullptr);
+            focusOn(w, target);
+            QCOMPARE(QApplication::focusWidget(), target);
+        }
+        w.Place1()->setText(QStringLiteral("06"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(clicks.size(), 2);
+        QCOMPARE(w.listModel()->rowCount(), 1);
+        QCOMPARE(w.listModel()->text(0, 0), QStringLiteral("Osaka"));
+        QVERIFY(w.isDefaultButton());
+    }
+
+    // The main path through the real button: a click starts the search; while
+    // it runs the button reads "中止(&S)", Enter starts nothing and Esc, the
+    // cancel key, stops it; then the button and its roles come back.
+    void searchThroughTheButton()
+    {
+        Form1& w = *m_window;
+        kumoroku::testing::writeDataFile(w.dataFile(), kumoroku::testing::distinctPlans(3000));
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QSignalSpy clicks(w.Command1(), &QPushButton::clicked);
+        bool checked = false;
+        QTimer during;
+        during.setInterval(0);
+        connect(&during, &QTimer::timeout, [&] {
+            if (checked || !m_status.SearchBusy || w.progressBar().Value() < 300)
+                return;
+            checked = true;
+            QCOMPARE(w.Command1()->text(), u(u"中止(&S)"));
+            QVERIFY(w.isCancelButton() && !w.isDefaultButton());
+            QApplication::setActiveWindow(&w);
+            // The spy hears the first click only once the search returns.
+            QTest::keyClick(w.Command1(), Qt::Key_Return);
+            QCOMPARE(clicks.size(), 0);
+            QTest::keyClick(&w, Qt::Key_Escape);
+        });
+        during.start();
+        QTest::mouseClick(w.Command1(), Qt::LeftButton);
+        during.stop();
+        QVERIFY(checked);
+        QCOMPARE(clicks.size(), 2); // the click, then Esc
+        const int listed = w.listModel()->rowCount();
+        QVERIFY2(listed > 0 && listed < 3000, qPrintable(QString::number(listed)));
+        QCOMPARE(w.statusText(), toQString(finalStatusText(listed)));
+        QCOMPARE(w.Command1()->text(), u(u"検索開始(&I)"));
+        QVERIFY(w.isDefaultButton() && !w.isCancelButton());
+        QVERIFY(w.ListView1()->isVisible() && w.StatusBar1()->isVisible());
+        QVERIFY(w.Place1()->isEnabled() && w.Command3()->isEnabled());
+    }
+
+    // A focused push button takes Enter itself, as on the platform the
+    // design comes from; the list keeps Enter for its rows.
+    void enterOnOtherButtonsAndList()
+    {
+        Form1& w = *m_window;
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QSignalSpy clicks(w.Command1(), &QPushButton::clicked);
+        w.Place1()->setText(QStringLiteral("03"));
+        w.Command3()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w.Command3(), Qt::Key_Return);
+        QVERIFY(w.Place1()->text().isEmpty());
+        w.ListView1()->show();
+        w.ListView1()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w.ListView1(), Qt::Key_Return);
+        QCOMPARE(clicks.size(), 0);
     }
 
     void enterPressesSearchOnlyWhileDefault()
