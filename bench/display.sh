@@ -100,11 +100,11 @@ rounds() {
     done
 }
 
-# min_median FILE [COLUMN]: "min median" of a column.
+# min_median FILE [COLUMN [FORMAT]]: "min median" of a column.
 min_median() {
     [ -s "$1" ] || { echo "- -"; return; }
     awk -v c="${2:-1}" '{ print $c }' "$1" | sort -g |
-        awk '{ v[NR] = $1 } END { printf "%.3f %.3f\n", v[1], v[int((NR + 1) / 2)] }'
+        awk -v f="${3:-%.3f}" '{ v[NR] = $1 } END { printf f " " f "\n", v[1], v[int((NR + 1) / 2)] }'
 }
 
 # paired A B: the median of the per-round ratios of two time files.
@@ -165,9 +165,9 @@ echo
 echo "The window: longest time without processing events (ms), min / median, and where"
 printf '  %-9s %-17s %-24s %-12s %s\n' records "longest gap" "starts after the press" "peak KiB" rows
 for n in "${SIZES[@]}"; do
-    read -r glo gmid <<<"$(min_median "$DATA/w.$n" 2)"
-    read -r _ from <<<"$(min_median "$DATA/w.$n" 3)"
-    read -r _ rss <<<"$(min_median "$DATA/w.$n" 4)"
+    read -r glo gmid <<<"$(min_median "$DATA/w.$n" 2 %.1f)"
+    read -r _ from <<<"$(min_median "$DATA/w.$n" 3 %.1f)"
+    read -r _ rss <<<"$(min_median "$DATA/w.$n" 4 %.0f)"
     rows=$(awk 'END { print $5 }' "$DATA/w.$n")
     printf '  %-9s %-17s %-24s %-12s %s\n' "$n" "$glo / $gmid" "$from ms" "$rss" "$rows"
 done
