@@ -92,7 +92,8 @@ rounds() {
     for name in "$@"; do
         for ((i = 0; i < warmup; i++)); do
             time_once "$name" "$n"
-            rm -f "$DATA/t.$n.$name" "$DATA/w.$n"
+            rm -f "$DATA/t.$n.$name"
+            if [ "$name" = window ]; then rm -f "$DATA/w.$n"; fi
         done
     done
     for ((i = 0; i < count; i++)); do
