@@ -14,6 +14,8 @@ PACKAGES=(
     libgtest-dev libgmock-dev xvfb xauth mscompress
     # benchmarks: libmspack and the tools a user would script a search with
     libbenchmark-dev libmspack-dev miller gawk time
+    # the display-server benchmark's window manager (Node.js and npm come with the machine)
+    openbox
     # fuzzing and memory checks
     clang-14 libclang-rt-14-dev valgrind
 )
