@@ -46,7 +46,8 @@ sleep 1
 
 # --- the command line on one thread, once it can run on more ----------------
 ONE_THREAD=()
-if "$SEARCH" --help 2>/dev/null | grep -q -- '--threads'; then
+SEARCH_HELP=$("$SEARCH" --help 2>/dev/null || true)
+if grep -q -- '--threads' <<<"$SEARCH_HELP"; then
     ONE_THREAD=(--threads 1)
 fi
 
