@@ -18,6 +18,8 @@ PACKAGES=(
     openbox x11-utils
     # benchmarks: libmspack and the tools a user would script a search with
     libbenchmark-dev libmspack-dev miller gawk time
+    # the display-server benchmark's window manager (Node.js and npm come with the machine)
+    openbox
     # fuzzing and memory checks
     clang-14 libclang-rt-14-dev valgrind
     # installing: icon export (Qt SVG), manual pages, the desktop's validators,
