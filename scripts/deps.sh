@@ -14,18 +14,18 @@ PACKAGES=(
     libgtest-dev libgmock-dev xvfb xauth mscompress
     # tests: a JSON parser that reads the json output as any consumer would
     nlohmann-json3-dev
-    # window tests with real frames: a window manager, and xprop to see it ready
+    # window tests and the display-server benchmark with real frames: a window
+    # manager, and xprop to see it ready (Node.js and npm for the benchmark's
+    # peers come with the machine)
     openbox x11-utils
     # benchmarks: libmspack and the tools a user would script a search with
     libbenchmark-dev libmspack-dev miller gawk time
-    # the display-server benchmark's window manager (Node.js and npm come with the machine)
-    openbox
     # fuzzing and memory checks
     clang-14 libclang-rt-14-dev valgrind
     # installing: icon export (Qt SVG), manual pages, the desktop's validators,
-    # the Debian package and its checks, a window manager for the window checks
+    # the Debian package and its checks
     qt6-svg-dev help2man desktop-file-utils appstream
-    dpkg-dev fakeroot lintian openbox
+    dpkg-dev fakeroot lintian
 )
 
 missing=()
