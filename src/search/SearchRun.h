@@ -46,6 +46,8 @@ public:
     void close();
 
     std::int32_t rowNumber() const { return m_rowNumber; }
+    // Lines of the working copy passed over as far too long to be records.
+    std::int64_t skippedLineCount() const { return m_reader.skippedLineCount(); }
 
     static constexpr std::int32_t kRecordsPerReport = 30;
 
