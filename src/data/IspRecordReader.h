@@ -24,7 +24,8 @@ namespace kumoroku {
 //
 // A line of more than maxLineBytes raw bytes (its line end not counted) is no
 // record: it is passed over without being held, whatever it holds, and
-// counted. Memory use stays within about one such bound.
+// counted. So the reader holds at most about one bound of a line's bytes, and
+// that line's values, whatever the file.
 class IspRecordReader final
 {
 public:

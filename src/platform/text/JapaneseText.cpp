@@ -182,7 +182,8 @@ constexpr char16_t foldAscii(char16_t c)
 // cases; the rest of those blocks folds too, for typed text.
 constexpr char16_t foldLetter(char16_t c)
 {
-    if ((c >= u'\u0391' && c <= u'\u03A9') || (c >= u'\u0410' && c <= u'\u042F'))
+    // U+03A2 is unassigned (0x20 above it lies the final sigma).
+    if ((c >= u'\u0391' && c <= u'\u03A9' && c != u'\u03A2') || (c >= u'\u0410' && c <= u'\u042F'))
         return static_cast<char16_t>(c + 0x20);
     if (c >= u'\u0400' && c <= u'\u040F')
         return static_cast<char16_t>(c + 0x50);

@@ -144,7 +144,7 @@ TEST(ComparisonKey, FoldsCaseAndWidthToOneForm)
         { "CyrillicLetters", u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ",
             u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя" },
         { "CyrillicLowerUnchanged", u"абяёђџ", u"абяёђџ" },
-        { "OthersUnchanged", u"ひかり①΅", u"ひかり①΅" },
+        { "OthersUnchanged", u"ひかり①΅\u03A2", u"ひかり①΅\u03A2" },
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(show(comparisonKey(c.in)), show(c.out)) << c.name;
