@@ -28,9 +28,12 @@ for target in "${targets[@]}"; do
     work=$build/work/$target
     artifacts=$build/artifacts/$target
     mkdir -p "$work" "$artifacts"
+    extra=()
+    # Files well past the reader's 64 KiB blocks.
+    [ "$target" != fuzz_records ] || extra=(-max_len=300000)
     "$build/$target" "$work" "fuzz/corpus/$target" \
         -max_total_time=$((minutes * 60)) -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 \
-        -print_final_stats=1 -artifact_prefix="$artifacts/" >"$build/$target.log" 2>&1 &
+        -print_final_stats=1 -artifact_prefix="$artifacts/" "${extra[@]}" >"$build/$target.log" 2>&1 &
     pids+=($!)
 done
 status=0

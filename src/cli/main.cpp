@@ -5,6 +5,7 @@
 #include "Version.h"
 #include "cli/CommandLine.h"
 #include "cli/RowFormat.h"
+#include "data/IspRecordReader.h"
 #include "data/WorkingCopy.h"
 #include "platform/DataLocations.h"
 #include "platform/SystemFolder.h"
@@ -214,6 +215,10 @@ int runSearch(const cli::CommandLine& line)
         std::raise(SIGPIPE);
     }
     writeError(text::toUtf8(finalStatusText(ispCount)) + "\n");
+    if (const std::int64_t skipped = session.skippedLineCount(); skipped > 0)
+        writeError("kumoroku-search: " + dataFile.string() + ": skipped " + std::to_string(skipped)
+            + (skipped == 1 ? " line" : " lines") + " longer than any record (over "
+            + std::to_string(IspRecordReader::kMaxLineBytes) + " bytes)\n");
     if (g_stopSignal != 0)
         std::raise(g_stopSignal);
     if (!written) {

@@ -153,11 +153,23 @@ float toFloat(std::u16string_view text)
 
 struct IspRecordReader::State
 {
-    std::FILE* file = nullptr;
+    State(std::FILE* f, std::size_t maxLine, std::int64_t& skippedLines)
+        : file(f)
+        , maxLineBytes(maxLine)
+        , skipped(skippedLines)
+    {
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    std::FILE* file;
+    const std::size_t maxLineBytes;
+    std::int64_t& skipped;
     std::vector<char> buffer = std::vector<char>(kBlockSize);
     std::size_t begin = 0; // unread data is buffer[begin, end)
     std::size_t end = 0;
     bool eof = false;
+    bool passingOver = false; // inside a line beyond the bound
     bool hasLine = false;
     std::string_view line; // the next record's bytes, inside buffer
     std::u16string decoded;
@@ -170,24 +182,49 @@ struct IspRecordReader::State
             std::fclose(file);
     }
 
+    // Where the line that starts at begin ends (a lone CR ends a line too, so
+    // CRLF then leaves an empty line, and a file with old or mixed line ends
+    // loses no record); nullptr when its end is not in the buffer yet.
+    const char* lineEnd() const
+    {
+        const char* data = buffer.data();
+        const void* nl = std::memchr(data + begin, '\n', end - begin);
+        const std::size_t span = nl
+            ? static_cast<std::size_t>(static_cast<const char*>(nl) - (data + begin))
+            : end - begin;
+        if (const void* cr = std::memchr(data + begin, '\r', span))
+            nl = cr;
+        return static_cast<const char*>(nl);
+    }
+
     // Finds the next line that holds a record; false at the end of the file.
     bool fetchLine()
     {
         while (!hasLine) {
             const char* data = buffer.data();
-            const void* nl = std::memchr(data + begin, '\n', end - begin);
-            // A lone CR ends a line too (CRLF then leaves an empty line), so
-            // that a file with old or mixed line ends loses no record.
-            const std::size_t span = nl
-                ? static_cast<std::size_t>(static_cast<const char*>(nl) - (data + begin))
-                : end - begin;
-            if (const void* cr = std::memchr(data + begin, '\r', span))
-                nl = cr;
+            const char* nl = lineEnd();
+            if (passingOver) {
+                // Only the line end matters: nothing of the line is kept.
+                if (nl) {
+                    begin = static_cast<std::size_t>(nl - data) + 1;
+                    passingOver = false;
+                    continue;
+                }
+                begin = end;
+                if (eof)
+                    return false;
+                refill();
+                continue;
+            }
             std::string_view found;
             if (nl) {
-                const auto at = static_cast<std::size_t>(static_cast<const char*>(nl) - data);
+                const auto at = static_cast<std::size_t>(nl - data);
                 found = std::string_view(data + begin, at - begin);
                 begin = at + 1;
+            } else if (end - begin > maxLineBytes) {
+                ++skipped;
+                passingOver = true;
+                continue;
             } else if (eof) {
                 if (begin == end)
                     return false;
@@ -197,7 +234,9 @@ struct IspRecordReader::State
                 refill();
                 continue;
             }
-            if (!isBlankLine(found)) {
+            if (found.size() > maxLineBytes)
+                ++skipped;
+            else if (!isBlankLine(found)) {
                 line = found;
                 hasLine = true;
             }
@@ -210,9 +249,10 @@ struct IspRecordReader::State
         std::memmove(buffer.data(), buffer.data() + begin, end - begin);
         end -= begin;
         begin = 0;
-        // Only a line longer than the buffer makes it grow.
+        // Only a line longer than the buffer makes it grow, and a line beyond
+        // the bound is given up before it needs more than this.
         if (end == buffer.size())
-            buffer.resize(buffer.size() * 2);
+            buffer.resize(std::min(buffer.size() * 2, maxLineBytes + kBlockSize));
         const std::size_t got = std::fread(buffer.data() + end, 1, buffer.size() - end, file);
         end += got;
         if (got == 0)
@@ -251,38 +291,42 @@ struct IspRecordReader::State
     }
 };
 
-IspRecordReader::IspRecordReader() = default;
+IspRecordReader::IspRecordReader(std::size_t maxLineBytes)
+    : m_maxLineBytes(maxLineBytes)
+{
+}
+
 IspRecordReader::~IspRecordReader() = default;
 
 bool IspRecordReader::open(const std::filesystem::path& path)
 {
     close();
+    m_skippedLines = 0;
     std::error_code error;
     if (std::filesystem::is_directory(path, error))
         return false;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return false;
-    m_state = std::make_unique<State>();
-    m_state->file = file;
+    m_state = std::make_unique<State>(file, m_maxLineBytes, m_skippedLines);
     return true;
 }
 
 bool IspRecordReader::openDescriptor(int descriptor)
 {
     close();
+    m_skippedLines = 0;
     // A duplicate of our own, so that closing the reader leaves the caller's
     // descriptor open; it shares the file position, which starts over here.
-    auto state = std::make_unique<State>();
     const int own = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
     if (own < 0)
         return false;
-    state->file = ::lseek(own, 0, SEEK_SET) == 0 ? ::fdopen(own, "rb") : nullptr;
-    if (!state->file) {
+    std::FILE* const file = ::lseek(own, 0, SEEK_SET) == 0 ? ::fdopen(own, "rb") : nullptr;
+    if (!file) {
         ::close(own);
         return false;
     }
-    m_state = std::move(state);
+    m_state = std::make_unique<State>(file, m_maxLineBytes, m_skippedLines);
     return true;
 }
 
@@ -307,6 +351,11 @@ bool IspRecordReader::read(IspRecord& record)
 void IspRecordReader::close()
 {
     m_state.reset();
+}
+
+std::int64_t IspRecordReader::skippedLineCount() const
+{
+    return m_skippedLines;
 }
 
 } // namespace kumoroku

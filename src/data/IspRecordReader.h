@@ -2,6 +2,8 @@
 
 #include "data/IspRecord.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -19,10 +21,18 @@ namespace kumoroku {
 // ordinary character. Missing values leave text fields empty and numbers 0;
 // values after the twentieth are ignored. Numbers are the text's number, 0
 // when the text has none; BaseHours is decimal text read as float.
+//
+// A line of more than maxLineBytes raw bytes (its line end not counted) is no
+// record: it is passed over without being held, whatever it holds, and
+// counted. So the reader holds at most about one bound of a line's bytes, and
+// that line's values, whatever the file.
 class IspRecordReader final
 {
 public:
-    IspRecordReader();
+    // Far longer than any real record, which is a few hundred bytes.
+    static constexpr std::size_t kMaxLineBytes = std::size_t { 4 } * 1024 * 1024;
+
+    explicit IspRecordReader(std::size_t maxLineBytes = kMaxLineBytes);
     ~IspRecordReader();
     IspRecordReader(const IspRecordReader&) = delete;
     IspRecordReader& operator=(const IspRecordReader&) = delete;
@@ -40,9 +50,15 @@ public:
     // Closing a closed reader does nothing.
     void close();
 
+    // Lines passed over for their length in the file opened last, so far; kept
+    // after close.
+    std::int64_t skippedLineCount() const;
+
 private:
     struct State;
     std::unique_ptr<State> m_state;
+    std::size_t m_maxLineBytes;
+    std::int64_t m_skippedLines = 0;
 };
 
 } // namespace kumoroku

@@ -13,7 +13,9 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::u16string_view kHeaderName = u"名前";
-constexpr std::u16string_view kStartMemory = u"temp";
+// Before the first row nothing is remembered: no value read from the data
+// file holds a line end, so this is no name and no access-point list.
+constexpr std::u16string_view kStartMemory = u"\n";
 constexpr std::u16string_view kNationwideKey = u"0000_";
 
 // The needles are plain digits, so they are built once for the program.

@@ -23,13 +23,14 @@ public:
     bool apply(IspRecord& record);
 
     std::int32_t monthlyAmount() const { return m_monthlyAmount; }
+    // The row listed last; before the first, texts that no record holds.
     const std::u16string& prevName() const { return m_prevName; }
     const std::u16string& prevAccessPoints() const { return m_prevAccessPoints; }
 
     // Called once the listed record's row has been added.
     void remember(const IspRecord& listed);
 
-    // Back to the start state of a search ("temp" as the remembered row).
+    // Back to the start state of a search, with no row remembered.
     void reset();
 
 private:

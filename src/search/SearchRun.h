@@ -50,6 +50,8 @@ public:
     std::int32_t rowNumber() const { return m_rowNumber; }
     // The ISPs listed so far; 0 before the loop.
     std::int32_t ispCount() const { return m_ispCount; }
+    // Lines of the working copy passed over as far too long to be records.
+    std::int64_t skippedLineCount() const { return m_reader.skippedLineCount(); }
 
     static constexpr std::int32_t kRecordsPerReport = 30;
 

@@ -70,8 +70,8 @@ public:
     // ISPs listed so far; 0 before the loop.
     std::int32_t ispCount() const { return m_run ? m_run->ispCount() : 0; }
     std::int32_t rowNumber() const { return m_run ? m_run->rowNumber() : 0; }
-    // The run's skipped-line count is forwarded from here once the run
-    // counts the lines it skips.
+    // Lines of the working copy passed over as far too long to be records.
+    std::int64_t skippedLineCount() const { return m_run ? m_run->skippedLineCount() : 0; }
 
 private:
     void fail(SearchFailure failure) noexcept;

@@ -1,5 +1,6 @@
 // Runs the built kumoroku-search on small fixtures, as a script would.
 
+#include "data/IspRecordReader.h"
 #include "platform/text/JapaneseText.h"
 #include "search/SearchTexts.h"
 #include "support/TestFiles.h"
@@ -223,6 +224,27 @@ TEST(CliSearchProgramDataFile, FileSizeLimitFailsTheCopyAndLeavesNothing)
     EXPECT_NE(
         outcome.err.find(": working copy could not be written (disk full?)\n"), std::string::npos)
         << outcome.err;
+    EXPECT_FALSE(leftFiles());
+}
+
+// A line far longer than any record is skipped and counted; the records
+// around it are listed as usual.
+TEST(CliSearchProgramDataFile, SaysHowManyOverlongLinesItSkipped)
+{
+    const fs::path data = testFolder() / "overlong.dat";
+    {
+        const std::string records = readBytes(kFixtures / "small.dat");
+        std::ofstream out(data, std::ios::binary);
+        out << records << "\r\n"
+            << std::string(kumoroku::IspRecordReader::kMaxLineBytes + 1, 'x') << "\r\n";
+    }
+    const Outcome plain = run({ "--data", (kFixtures / "small.dat").string() });
+    const Outcome outcome = run({ "--data", data.string() });
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, plain.out);
+    EXPECT_EQ(outcome.err,
+        plain.err + "kumoroku-search: " + data.string()
+            + ": skipped 1 line longer than any record (over 4194304 bytes)\n");
     EXPECT_FALSE(leftFiles());
 }
 

@@ -106,6 +106,9 @@ std::vector<Row> rows()
             "long,http://long.example/" + std::string(18, ',') + cp932(longRemarks), false,
             { u"long" },
             [longRemarks](const Records& r) { EXPECT_TRUE(r[0].Remarks == longRemarks); } },
+        { "lineBeyondTheBoundIsPassedOver",
+            "\"open," + std::string(IspRecordReader::kMaxLineBytes, ','), false, {},
+            [](const Records& r) { EXPECT_TRUE(r.empty()); } },
         { "badBytesNextToQuotesAndCommas", "\"ab\x82\",\"\xFF\xFD\"\x82,7", false, { u"ab\uFFFD" },
             [](const Records& r) {
                 EXPECT_EQ(r[0].Url, u"\uFFFD\uFFFD\uFFFD");
@@ -136,7 +139,7 @@ TEST_P(MalformedDataFile, ReadsTheBadLineAndLosesNothingAfterIt)
         path, good(u"前") + "\r\n" + row.bad + (row.last ? "" : "\r\n" + good(u"後") + "\r\n"));
     const std::vector<IspRecord> records = readAll(path);
 
-    ASSERT_GE(records.size(), row.last ? 2U : 3U);
+    ASSERT_GE(records.size(), row.last ? 1U : 2U);
     EXPECT_EQ(records.front().Name, u"前");
     EXPECT_EQ(records.front().JoinFee, 1000);
     EXPECT_EQ(records.front().Remarks, u"備考");

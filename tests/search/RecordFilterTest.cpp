@@ -1,6 +1,7 @@
 #include "search/RecordFilter.h"
 
 #include "Fixtures.h"
+#include "search/ResultRow.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -257,8 +258,33 @@ TEST(RecordFilterTest, repeatedIspWithOtherAccessPointsIsDropped)
 
     EXPECT_EQ(filter.prevName(), u"ABCﾈｯﾄ");
     filter.reset();
-    EXPECT_EQ(filter.prevName(), u"temp");
-    EXPECT_EQ(filter.prevAccessPoints(), u"temp");
+    IspRecord again = abcOtherPoints;
+    EXPECT_TRUE(filter.apply(again));
+}
+
+// Before the first row nothing is remembered: no name, whatever it is, makes
+// the first plan a repeat, and the first row always starts a new ISP.
+TEST(RecordFilterTest, firstPlanIsNeverARepeat)
+{
+    RecordFilter filter(ReadSearchCriteria(CriteriaControls {}));
+    const IspRecord base = recordNamed(filterRecords(), u"BASE");
+    for (const std::u16string_view name : { u"temp", u"ｔｅｍｐ", u"" }) {
+        for (const bool afterReset : { false, true }) {
+            if (afterReset) {
+                IspRecord other = base;
+                ASSERT_TRUE(filter.apply(other));
+                filter.remember(other);
+                filter.reset();
+            }
+            IspRecord record = base;
+            record.Name = name;
+            ASSERT_TRUE(filter.apply(record)) << "after reset: " << afterReset;
+            std::int32_t rowNumber = 0;
+            std::int32_t ispCount = 0;
+            countResultRow(record.Name, filter.prevName(), rowNumber, ispCount);
+            EXPECT_EQ(ispCount, 1) << afterReset;
+        }
+    }
 }
 
 } // namespace

@@ -201,5 +201,33 @@ TEST(SearchRunTest, copyClosedDuringAReportEndsTheLoop)
     EXPECT_EQ(run.ispCount(), 29);
 }
 
+// A line far longer than any record between two plans: both plans are
+// listed, and the run tells how many lines it passed over, also once closed.
+TEST(SearchRunTest, countsTheLinesPassedOverForTheirLength)
+{
+    const std::filesystem::path dir(KUMOROKU_TEST_TMP);
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "long_line.dat";
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::string plan
+            = ",http://temp.example/,0,1,2000,1,,,0,28800,64,0,0,0,,1,1,03_,0,\r\n";
+        out << "temp" << plan << "BIG" << plan.substr(0, plan.size() - 2)
+            << std::string(IspRecordReader::kMaxLineBytes, 'x') << "\r\nAFTER" << plan;
+    }
+    SearchRun run(ReadSearchCriteria(CriteriaControls {}));
+    RecordingHooks hooks;
+    ASSERT_TRUE(run.open(path));
+    run.runRecordLoop(hooks);
+    run.close();
+
+    std::vector<std::string> names;
+    for (const ListedRow& row : hooks.rows)
+        names.push_back(row.name);
+    EXPECT_THAT(names, ElementsAre("temp", "AFTER"));
+    EXPECT_EQ(run.ispCount(), 2);
+    EXPECT_EQ(run.skippedLineCount(), 1);
+}
+
 } // namespace
 } // namespace kumoroku

@@ -178,6 +178,20 @@ constexpr char16_t foldAscii(char16_t c)
     return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c;
 }
 
+// Beyond ASCII, code page 932 holds the Greek and Cyrillic letters, both
+// cases; the rest of those blocks folds too, for typed text.
+constexpr char16_t foldLetter(char16_t c)
+{
+    // U+03A2 is unassigned (0x20 above it lies the final sigma).
+    if ((c >= u'\u0391' && c <= u'\u03A9' && c != u'\u03A2') || (c >= u'\u0410' && c <= u'\u042F'))
+        return static_cast<char16_t>(c + 0x20);
+    if (c >= u'\u0400' && c <= u'\u040F')
+        return static_cast<char16_t>(c + 0x50);
+    if (c == u'\u03C2') // final sigma
+        return u'\u03C3';
+    return c;
+}
+
 bool isAscii(std::u16string_view text)
 {
     char16_t any = 0;
@@ -217,7 +231,7 @@ void keyInto(std::u16string_view text, std::u16string& out)
             }
             *dst++ = full;
         } else {
-            *dst++ = c;
+            *dst++ = foldLetter(c);
         }
     }
     out.resize(static_cast<std::size_t>(dst - out.data()));

@@ -32,7 +32,8 @@ void toHalfWidth(std::u16string_view text, std::u16string& out);
 
 // A key in which texts that differ only in case or character width are equal:
 // full-width ASCII to ASCII, U+3000 to a blank, half-width katakana to
-// full-width (voiced marks recombined), ASCII letters folded to lower case.
+// full-width (voiced marks recombined), ASCII, Greek and Cyrillic letters
+// folded to lower case.
 std::u16string comparisonKey(std::u16string_view text);
 // The same into a buffer the caller reuses (its contents are replaced); text
 // must not point into out.

@@ -194,6 +194,10 @@ void Form1::createControls()
     m_statusLabel = new StatusText(qs(u"0社のプロバイダーが見つかりました"), m_statusBar1);
     m_statusLabel->setObjectName(QStringLiteral("StatusBar1Text"));
     m_statusBar1->addWidget(m_statusLabel, 1);
+    m_skippedNotice = new QLabel(m_statusBar1);
+    m_skippedNotice->setObjectName(QStringLiteral("StatusBar1Skipped"));
+    m_statusBar1->addPermanentWidget(m_skippedNotice);
+    m_skippedNotice->hide();
     m_statusBar1->setFixedHeight(twips(255));
     setStatusBar(m_statusBar1);
     m_statusBar1->hide();
@@ -613,6 +617,7 @@ void Form1::Command1_Click()
     m_searchActive = true;
     const auto searchEnded = qScopeGuard([this] { m_searchActive = false; });
     m_failure = SearchFailure::None;
+    m_skippedLines = 0;
     if (m_form3) {
         m_form3->progressBar().setValue(0);
         m_form3->progressBar().setUnit(QStringLiteral("0%"));
@@ -653,6 +658,7 @@ void Form1::Command1_Click()
     QCoreApplication::processEvents();
     Form1SearchHooks hooks(*this);
     session.runRecordLoop(hooks);
+    m_skippedLines = session.skippedLineCount();
     if (session.failure() != SearchFailure::None) {
         // Said before the list is shown, so a cut-short list never passes
         // for the search's answer.
@@ -680,6 +686,10 @@ void Form1::finishSearch()
         setStatusText(endsWithoutCount(m_failure)
                 ? qs(kSearchFailedStatusPrefix) + qs(failureReason(m_failure))
                 : qs(finalStatusText(m_status.IspCount)));
+        // The design's count text stays as it is; the notice stands beside it.
+        m_skippedNotice->setText(
+            QStringLiteral("長すぎて読めない行を %1 行読み飛ばしました").arg(m_skippedLines));
+        m_skippedNotice->setVisible(m_skippedLines > 0);
         m_listView1->resize(std::max(0, twips(outerWidth() - 100)), m_listView1->height());
         if (outerHeight() >= 3700)
             m_listView1->resize(m_listView1->width(), twips(outerHeight() - 3200));

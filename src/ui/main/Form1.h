@@ -94,6 +94,9 @@ public:
     ResultListView* ListView1() const { return m_listView1; }
     ResultListModel* listModel() const { return m_model; }
     QStatusBar* StatusBar1() const { return m_statusBar1; }
+    // Beside the status text: how many lines the last search passed over as
+    // far too long to be records; hidden when none.
+    QLabel* skippedLinesNotice() const { return m_skippedNotice; }
     QMenu* mnuHelp() const { return m_mnuHelp; }
     QAction* mnuHelpHelp() const { return m_mnuHelpHelp; }
     QAction* mnuHelpVer() const { return m_mnuHelpVer; }
@@ -166,6 +169,7 @@ private:
     SearchSession* m_currentSession = nullptr;
     // Why the current or last search ended early, when it failed.
     SearchFailure m_failure = SearchFailure::None;
+    std::int64_t m_skippedLines = 0;
     bool m_closed = false;
     // The outer size last asked for, in twips, and whether it still has to
     // be applied again because the window manager had not framed the window.
@@ -191,6 +195,7 @@ private:
     ResultListModel* m_model = nullptr;
     QStatusBar* m_statusBar1 = nullptr;
     StatusText* m_statusLabel = nullptr;
+    QLabel* m_skippedNotice = nullptr;
     QMenu* m_mnuHelp = nullptr;
     QAction* m_mnuHelpHelp = nullptr;
     QAction* m_mnuHelpVer = nullptr;

@@ -1,5 +1,6 @@
 #include "data/IspRecordReader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -190,6 +191,70 @@ TEST(IspRecordReader, StreamsLinesAcrossBlockBoundaries)
     }
     EXPECT_EQ(count, expected);
     EXPECT_TRUE(reader.atEnd());
+}
+
+// A line beyond the bound is passed over without being held: the records
+// around it come out whole and in place, and each such line is counted.
+TEST(IspRecordReader, SkipsAndCountsLinesBeyondTheBound)
+{
+    const std::filesystem::path dir = KUMOROKU_TEST_TMP;
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path path = dir / "bound.dat";
+    constexpr std::size_t bound = IspRecordReader::kMaxLineBytes;
+    const auto record = [](const std::string& name, std::size_t length) {
+        std::string line = name + ",http://" + name + ".example/,7,,,,,,,,,,,,,,,03_,0,";
+        line.append(length - line.size(), 'r');
+        return line;
+    };
+    // Exactly the bound is kept; one byte more, a many times longer line
+    // without a comma, and one cut off by the end of the file are not.
+    const std::string data = record("a", 100) + "\r\n" + record("b", bound) + "\r\n"
+        + record("c", bound + 1) + "\r\n" + record("d", 100) + "\r" + std::string(5 * bound, 'x')
+        + "\n" + record("e", 100) + "\n" + record("f", bound + 100);
+    std::ofstream(path, std::ios::binary) << data;
+
+    IspRecordReader reader;
+    ASSERT_TRUE(reader.open(path));
+    std::vector<std::string> names;
+    IspRecord r;
+    while (reader.read(r)) {
+        // A few characters name the line, and keep a failure short.
+        names.push_back(
+            std::string(r.Name.begin(), r.Name.begin() + std::min<std::size_t>(r.Name.size(), 8)));
+        EXPECT_EQ(r.Url, u"http://" + r.Name + u".example/");
+        EXPECT_EQ(r.JoinFee, 7);
+        EXPECT_EQ(r.AccessPoints, u"03_");
+        EXPECT_EQ(r.Remarks.find_first_not_of(u'r'), std::u16string::npos);
+    }
+    EXPECT_EQ(names, (std::vector<std::string> { "a", "b", "d", "e" }));
+    EXPECT_EQ(r.Name, u"e");
+    EXPECT_EQ(reader.skippedLineCount(), 3);
+    // The count stays for the file read last, and a new file starts at 0.
+    reader.close();
+    EXPECT_EQ(reader.skippedLineCount(), 3);
+    ASSERT_TRUE(reader.open(kFixtures / "quoted.dat"));
+    EXPECT_EQ(reader.skippedLineCount(), 0);
+}
+
+// The bound is a byte count and the quotes do not reach across it: an open
+// quote on a skipped line takes nothing of the next one.
+TEST(IspRecordReader, SmallerBoundSkipsByRawBytes)
+{
+    const std::filesystem::path dir = KUMOROKU_TEST_TMP;
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path path = dir / "small_bound.dat";
+    std::ofstream(path, std::ios::binary) << "\"open,\x83\x41\x83\x41\r\nkept,5\r\n"
+                                          << "\x83\x41\x83\x41\x83\x41x\nlast,6";
+    IspRecordReader reader(6);
+    ASSERT_TRUE(reader.open(path));
+    IspRecord r;
+    ASSERT_TRUE(reader.read(r));
+    EXPECT_EQ(r.Name, u"kept");
+    EXPECT_EQ(r.Url, u"5");
+    ASSERT_TRUE(reader.read(r));
+    EXPECT_EQ(r.Name, u"last");
+    EXPECT_TRUE(reader.atEnd());
+    EXPECT_EQ(reader.skippedLineCount(), 2);
 }
 
 TEST(IspRecordReader, OpenCloseAndEndBehaveWithoutAFile)

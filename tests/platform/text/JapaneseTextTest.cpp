@@ -138,7 +138,13 @@ TEST(ComparisonKey, FoldsCaseAndWidthToOneForm)
         { "LoneMarks", u"ﾞｱﾟ", u"゛ア゜" },
         { "MarkThatDoesNotCombine", u"ｱﾞ", u"ア゛" },
         { "HalfWidthPunctuation", u"｢ｰ｣", u"「ー」" },
-        { "OthersUnchanged", u"ひかり①Ω", u"ひかり①Ω" },
+        // The letters of code page 932 that have a case: Greek and Cyrillic too.
+        { "GreekLetters", u"ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ", u"αβγδεζηθικλμνξοπρστυφχψω" },
+        { "GreekLowerAndFinalSigma", u"αωςσ", u"αωσσ" },
+        { "CyrillicLetters", u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ",
+            u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя" },
+        { "CyrillicLowerUnchanged", u"абяёђџ", u"абяёђџ" },
+        { "OthersUnchanged", u"ひかり①΅\u03A2", u"ひかり①΅\u03A2" },
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(show(comparisonKey(c.in)), show(c.out)) << c.name;
@@ -177,6 +183,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FindText,
         FindCase { "FullWidthAreaCode", u"011_03_045_", u"０３_", 5 },
         FindCase { "SubstringOfAreaCode", u"011_043_", u"3_", 7 },
         FindCase { "AsciiCaseBlind", u"xIsDn", u"iSDN", 2 },
+        FindCase { "GreekCaseBlind", u"ΩΜΕΓΑネット", u"ωμεγαﾈｯﾄ", 1 },
+        FindCase { "CyrillicCaseBlind", u"сеть ЁЖИК", u"ёжик", 6 },
         // Positions count characters of the key: ｶﾞ is one.
         FindCase { "PositionAfterRecombination", u"ｶﾞｲﾄﾞ64", u"64", 4 },
         FindCase { "EmptyPart", u"abc", u"", 1 }, FindCase { "EmptyText", u"", u"a", 0 },

@@ -1,4 +1,5 @@
 #include "TestData.h"
+#include "data/IspRecordReader.h"
 #include "platform/qt/QtText.h"
 #include "search/SearchSession.h"
 #include "search/SearchStatus.h"
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -305,6 +307,26 @@ private slots:
         m_window->Command1_Click();
         expectIdle(Finished { 0, u(u"0 社のプロバイダーが見つかりました") });
         QVERIFY(m_boxTexts.isEmpty());
+    }
+
+    // A line far longer than any record is passed over; the count text keeps
+    // its design, and a notice beside it says how many lines were skipped.
+    void overlongLinesAreCountedBesideTheStatus()
+    {
+        writeDataFile(m_data, distinctPlans(2));
+        {
+            std::ofstream out(m_data, std::ios::binary | std::ios::app);
+            out << std::string(IspRecordReader::kMaxLineBytes + 1, 'x') << "\r\n";
+        }
+        Form1& w = *m_window;
+        w.Command1_Click();
+        expectIdle(Finished { 2, u(u"2 社のプロバイダーが見つかりました") });
+        QVERIFY(w.skippedLinesNotice()->isVisible());
+        QCOMPARE(w.skippedLinesNotice()->text(), u(u"長すぎて読めない行を 1 行読み飛ばしました"));
+
+        writeDataFile(m_data, distinctPlans(2));
+        w.Command1_Click();
+        QVERIFY(!w.skippedLinesNotice()->isVisible());
     }
 
     // The design's box for every copy that fails, with the reason beneath;
