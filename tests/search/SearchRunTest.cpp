@@ -115,7 +115,7 @@ TEST(SearchRunTest, fillsTheEstimateOnlyWhenHoursAreGiven)
 
     controls.EstimateHoursText = u"40";
     EXPECT_EQ(search(controls, ispCount, &estimates), plain);
-    EXPECT_THAT(estimates, ElementsAre("  2000円", "  3000円", "   750円", "  1200円"));
+    EXPECT_THAT(estimates, ElementsAre("   2000円", "   3000円", "    750円", "   1200円"));
 
     controls.EstimateHoursText = u"40.5";
     search(controls, ispCount, &estimates);
