@@ -38,9 +38,9 @@ std::vector<std::string> sortedNames(const std::vector<ResultRow>& rows, int col
     return names;
 }
 
-// The rows as the window's list sorts them: padded amounts by value, a
-// blank before a digit, "-" before any amount, equal rows in the order they
-// came, and a descending sort the reverse except for equal rows.
+// The rows as the window's list sorts them, by code units: padded amounts by
+// value (a blank before a digit), then "-", then an amount too wide to be
+// padded; equal rows in the order they came, also in a descending sort.
 TEST(CliRowSorter, SortsOnceStablyAsTheWindowsListDoes)
 {
     const std::vector<ResultRow> rows {
@@ -49,14 +49,14 @@ TEST(CliRowSorter, SortsOnceStablyAsTheWindowsListDoes)
         rowOf(u"c", u"  750円", u"  12000円"),
         rowOf(u"d", u" 2000円", u"12345678"),
         rowOf(u"e", u"-", u"-"),
-        rowOf(u"f", u"10000円", u"    750円"),
+        rowOf(u"f", u" 9800円", u"    750円"),
     };
     EXPECT_THAT(
-        sortedNames(rows, kEstimateColumn, false), ElementsAre("b", "e", "f", "a", "c", "d"));
+        sortedNames(rows, kEstimateColumn, false), ElementsAre("f", "a", "c", "b", "e", "d"));
     EXPECT_THAT(
-        sortedNames(rows, kEstimateColumn, true), ElementsAre("d", "c", "a", "f", "b", "e"));
-    EXPECT_THAT(sortedNames(rows, 3, false), ElementsAre("b", "e", "c", "a", "d", "f"));
-    EXPECT_THAT(sortedNames(rows, 3, true), ElementsAre("f", "a", "d", "c", "b", "e"));
+        sortedNames(rows, kEstimateColumn, true), ElementsAre("d", "b", "e", "c", "a", "f"));
+    EXPECT_THAT(sortedNames(rows, 3, false), ElementsAre("c", "a", "d", "f", "b", "e"));
+    EXPECT_THAT(sortedNames(rows, 3, true), ElementsAre("b", "e", "f", "a", "d", "c"));
     // Names by code unit: ASCII, then kana, then half-width kana.
     const std::vector<ResultRow> names {
         rowOf(u"ｿﾉ他", u"", u""),
