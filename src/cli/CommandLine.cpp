@@ -2,10 +2,14 @@
 
 #include "platform/DataLocations.h"
 #include "platform/text/JapaneseText.h"
+#include "search/MonthlyEstimate.h"
+#include "search/ResultRow.h"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstddef>
+#include <string>
 #include <utility>
 
 namespace kumoroku::cli {
@@ -76,6 +80,47 @@ std::array<bool, 3> selectedButton(std::size_t index)
     return group;
 }
 
+bool sameName(std::string_view a, std::string_view b)
+{
+    return std::ranges::equal(a, b, [](char x, char y) {
+        const auto lower
+            = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+// COLUMN[:asc|:desc], COLUMN a column name of the machine-readable output (any
+// case), "estimate", or a column number from 1.
+std::optional<CommandLine::SortOrder> parseSortOrder(std::string_view value)
+{
+    CommandLine::SortOrder order;
+    if (const std::size_t colon = value.rfind(':'); colon != std::string_view::npos) {
+        const std::string_view direction = value.substr(colon + 1);
+        if (sameName(direction, "desc"))
+            order.descending = true;
+        else if (!sameName(direction, "asc"))
+            return std::nullopt;
+        value = value.substr(0, colon);
+    }
+    if (sameName(value, "estimate") || sameName(value, kEstimateName)) {
+        order.column = kEstimateColumn;
+        return order;
+    }
+    for (std::size_t i = 0; i < kColumnNames.size(); ++i) {
+        if (sameName(value, kColumnNames[i])) {
+            order.column = static_cast<int>(i);
+            return order;
+        }
+    }
+    int number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (value.empty() || error != std::errc {} || end != value.data() + value.size() || number < 1
+        || number > kEstimateColumn + 1)
+        return std::nullopt;
+    order.column = number - 1;
+    return order;
+}
+
 std::string invalidValue(std::string_view option, std::string_view value, std::string_view allowed)
 {
     return "invalid value '" + std::string(value) + "' for " + std::string(option) + " (expected "
@@ -105,6 +150,7 @@ ParseResult parseCommandLine(const std::vector<std::string_view>& arguments)
             return &controls.FormHome;
         return nullptr;
     };
+    constexpr std::array<std::string_view, 2> kEstimateOptions { "--hours", "--sort" };
     constexpr std::array<std::string_view, 6> kValueOptions {
         "--data",
         "--format",
@@ -141,7 +187,8 @@ ParseResult parseCommandLine(const std::vector<std::string_view>& arguments)
         }
 
         std::u16string* text = textOption(name);
-        if (text == nullptr && indexOf(kValueOptions, name) == std::nullopt) {
+        if (text == nullptr && indexOf(kValueOptions, name) == std::nullopt
+            && indexOf(kEstimateOptions, name) == std::nullopt) {
             result.error = "unknown option '" + std::string(arguments[i]) + "'";
             return result;
         }
@@ -192,6 +239,21 @@ ParseResult parseCommandLine(const std::vector<std::string_view>& arguments)
             controls.FormKotei = (*states)[0];
             controls.FormJuko = (*states)[1];
             controls.FormJuryo = (*states)[2];
+        } else if (name == "--hours") {
+            controls.EstimateHoursText = text::fromUtf8(value);
+            if (!readEstimateHours(controls.EstimateHoursText)) {
+                result.error = invalidValue(
+                    name, value, "whole hours from 0 to " + std::to_string(kMaxEstimateHours));
+                return result;
+            }
+        } else if (name == "--sort") {
+            line.sort = parseSortOrder(value);
+            if (!line.sort) {
+                result.error = invalidValue(name, value,
+                    "a column name, estimate or a column number from 1 to "
+                        + std::to_string(kEstimateColumn + 1) + ", then :desc to reverse");
+                return result;
+            }
         } else if (name == "--speeds") {
             const auto states = parseList(kSpeedNames, value);
             if (!states) {
@@ -202,6 +264,8 @@ ParseResult parseCommandLine(const std::vector<std::string_view>& arguments)
             controls.Modem = *states;
         }
     }
+    if (line.sort && line.sort->column == kEstimateColumn && controls.EstimateHoursText.empty())
+        result.error = "sorting by the estimate needs --hours";
     return result;
 }
 
@@ -245,6 +309,20 @@ std::string usageText()
            "  --piafs                     only plans with PIAFS access points\n"
            "  --speeds LIST               comma list of 28800,33600,56000,38.4,57.6,64,128\n"
            "                              (default all; \"\" none)\n"
+           "\n"
+           "Estimate and order:\n"
+           "  --hours N                   add what each plan costs a month for N hours\n"
+           "                              online (a whole number, 0 to 744): the last\n"
+           "                              column, \"月額目安\" in the table and csv,\n"
+           "                              MonthlyEstimate in json; join fees and options\n"
+           "                              are left out, \"-\" where it cannot be worked out\n"
+           "  --sort COLUMN[:desc]        sort the rows once by COLUMN, ascending, or\n"
+           "                              descending with :desc; COLUMN is a column name\n"
+           "                              as json has it (Name, JoinFeeText,\n"
+           "                              MonthlyFeeText, ...; any case), estimate (needs\n"
+           "                              --hours), or a column number from 1 to 17;\n"
+           "                              amounts sort by value, \"-\" after them, and\n"
+           "                              equal rows keep their order\n"
            "\n"
            "  --help                      show this text\n"
            "  --version                   show the version\n"

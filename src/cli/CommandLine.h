@@ -31,6 +31,14 @@ struct CommandLine
     std::optional<std::string> dataFile; // none: kumoroku.dat beside the program
     std::optional<OutputFormat> format; // none: table on a terminal, else TSV
     CriteriaControls controls;
+    // --sort: the column to sort the output by, once (kEstimateColumn for the
+    // estimate); none keeps the order the search lists the rows in.
+    struct SortOrder
+    {
+        int column = 0;
+        bool descending = false;
+    };
+    std::optional<SortOrder> sort;
 };
 
 struct ParseResult

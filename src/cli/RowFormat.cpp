@@ -156,13 +156,15 @@ void appendUtf8(std::string& out, std::u16string_view text)
     appendEncoded<1>(out, text, putPlain);
 }
 
-void appendTsvRow(std::string& out, const ResultRow& row)
+void appendTsvRow(std::string& out, const ResultRow& row, bool estimate)
 {
     // One resize for the whole row: the separators and the line end, and the
     // worst case of every text.
-    std::size_t room = ResultRow::ColumnCount;
+    std::size_t room = ResultRow::ColumnCount + 1;
     for (const std::u16string& text : row.columns)
         room += text.size() * kMaxBytesPerUnit<4>;
+    if (estimate)
+        room += row.estimate.size() * kMaxBytesPerUnit<4>;
     const std::size_t start = out.size();
     out.resize(start + room);
     char* p = out.data() + start;
@@ -171,26 +173,38 @@ void appendTsvRow(std::string& out, const ResultRow& row)
             *p++ = '\t';
         p = putTsvText(p, row.columns[i]);
     }
+    if (estimate) {
+        *p++ = '\t';
+        p = putTsvText(p, row.estimate);
+    }
     *p++ = '\n';
     out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
-void appendCsvHeader(std::string& out)
+void appendCsvHeader(std::string& out, bool estimate)
 {
     for (std::size_t i = 0; i < kColumnHeaders.size(); ++i) {
         if (i != 0)
             out += ',';
         appendCsvField(out, kColumnHeaders[i]);
     }
+    if (estimate) {
+        out += ',';
+        appendCsvField(out, kEstimateHeader);
+    }
     out += "\r\n";
 }
 
-void appendCsvRow(std::string& out, const ResultRow& row)
+void appendCsvRow(std::string& out, const ResultRow& row, bool estimate)
 {
     for (std::size_t i = 0; i < row.columns.size(); ++i) {
         if (i != 0)
             out += ',';
         appendCsvField(out, row.columns[i]);
+    }
+    if (estimate) {
+        out += ',';
+        appendCsvField(out, row.estimate);
     }
     out += "\r\n";
 }
@@ -200,7 +214,7 @@ void appendJsonOpen(std::string& out)
     out += '[';
 }
 
-void appendJsonRow(std::string& out, const ResultRow& row, bool first)
+void appendJsonRow(std::string& out, const ResultRow& row, bool first, bool estimate)
 {
     out += first ? "\n{" : ",\n{";
     for (std::size_t i = 0; i < row.columns.size(); ++i) {
@@ -210,6 +224,12 @@ void appendJsonRow(std::string& out, const ResultRow& row, bool first)
         out += kColumnNames[i];
         out += "\":";
         appendJsonString(out, row.columns[i]);
+    }
+    if (estimate) {
+        out += ",\"";
+        out += kEstimateName;
+        out += "\":";
+        appendJsonString(out, row.estimate);
     }
     out += '}';
 }
@@ -335,9 +355,10 @@ TableBuilder::~TableBuilder()
 void TableBuilder::add(const ResultRow& row)
 {
     const std::size_t start = m_pending.size();
-    m_pending.append(kColumns, '\0');
-    for (std::size_t c = 0; c < kColumns; ++c) {
-        const std::size_t width = tableCell(row.columns[c], m_shown);
+    m_pending.append(m_columns, '\0');
+    for (std::size_t c = 0; c < m_columns; ++c) {
+        const std::size_t width
+            = tableCell(c < row.columns.size() ? row.columns[c] : row.estimate, m_shown);
         m_pending[start + c] = static_cast<char>(width);
         if (c != 0)
             m_pending += '\t';
@@ -382,9 +403,13 @@ std::string TableBuilder::take()
 bool TableBuilder::write(const std::function<void(std::string_view)>& sink)
 {
     constexpr std::string_view kGap = "  ";
-    std::array<std::size_t, kColumns> widths = m_widths;
-    for (std::size_t c = 0; c < kColumns; ++c)
-        widths[c] = std::max(widths[c], textWidth(kColumnHeaders[c]));
+    const std::size_t columns = m_columns;
+    const auto header = [](std::size_t c) {
+        return c < kColumnHeaders.size() ? kColumnHeaders[c] : kEstimateHeader;
+    };
+    std::array<std::size_t, kMaxColumns> widths = m_widths;
+    for (std::size_t c = 0; c < columns; ++c)
+        widths[c] = std::max(widths[c], textWidth(header(c)));
 
     std::string out;
     std::string line;
@@ -401,12 +426,12 @@ bool TableBuilder::write(const std::function<void(std::string_view)>& sink)
     // Lays out the complete rows at the start of rows; returns the bytes used.
     const auto layOut = [&](std::string_view rows) {
         std::size_t start = 0;
-        while (start + kColumns <= rows.size()) {
-            const std::size_t end = rows.find('\n', start + kColumns);
+        while (start + columns <= rows.size()) {
+            const std::size_t end = rows.find('\n', start + columns);
             if (end == std::string_view::npos)
                 break;
-            std::size_t text = start + kColumns;
-            for (std::size_t c = 0; c < kColumns; ++c) {
+            std::size_t text = start + columns;
+            for (std::size_t c = 0; c < columns; ++c) {
                 const std::size_t stop = std::min(rows.find('\t', text), end);
                 if (c != 0)
                     line += kGap;
@@ -420,14 +445,14 @@ bool TableBuilder::write(const std::function<void(std::string_view)>& sink)
         return start;
     };
 
-    for (std::size_t c = 0; c < kColumns; ++c) {
+    for (std::size_t c = 0; c < columns; ++c) {
         if (c != 0)
             line += kGap;
-        appendUtf8(line, kColumnHeaders[c]);
-        line.append(widths[c] - textWidth(kColumnHeaders[c]), ' ');
+        appendUtf8(line, header(c));
+        line.append(widths[c] - textWidth(header(c)), ' ');
     }
     endLine();
-    for (std::size_t c = 0; c < kColumns; ++c) {
+    for (std::size_t c = 0; c < columns; ++c) {
         if (c != 0)
             line += kGap;
         line.append(widths[c], '-');

@@ -13,24 +13,25 @@
 namespace kumoroku::cli {
 
 // The output formats of kumoroku-search. Each append function adds UTF-8 text
-// to out, so rows can be streamed through one buffer.
+// to out, so rows can be streamed through one buffer. With estimate, the row's
+// monthly estimate follows the sixteen texts as one more column (or field).
 
 // TSV: the sixteen texts, TAB-separated, LF-terminated; a backslash, TAB, CR
 // or LF inside a text is written \\, \t, \r, \n and any other C0 control or
 // DEL as \xHH, so that every row stays one line, no control reaches a
 // terminal, and the escapes can be undone.
-void appendTsvRow(std::string& out, const ResultRow& row);
+void appendTsvRow(std::string& out, const ResultRow& row, bool estimate = false);
 
 // CSV (RFC 4180): CRLF line ends; a field holding a comma, a quote, CR or LF
 // is quoted, quotes doubled. A cell a spreadsheet would run as a formula gets
 // the leading apostrophe of text::spreadsheetGuard.
-void appendCsvHeader(std::string& out);
-void appendCsvRow(std::string& out, const ResultRow& row);
+void appendCsvHeader(std::string& out, bool estimate = false);
+void appendCsvRow(std::string& out, const ResultRow& row, bool estimate = false);
 
 // JSON: an array of objects keyed by the column names, one object a line.
 // appendJsonRow writes the separator itself when first is false.
 void appendJsonOpen(std::string& out);
-void appendJsonRow(std::string& out, const ResultRow& row, bool first);
+void appendJsonRow(std::string& out, const ResultRow& row, bool first, bool estimate = false);
 void appendJsonClose(std::string& out, bool empty);
 
 // An aligned table for a person: the column headers, a rule, then the rows,
@@ -58,6 +59,9 @@ public:
     TableBuilder(const TableBuilder&) = delete;
     TableBuilder& operator=(const TableBuilder&) = delete;
 
+    // Adds the estimate as a last column; before the first row.
+    void showEstimate() { m_columns = kMaxColumns; }
+
     void add(const ResultRow& row);
     // Hands the whole table to sink in pieces; the builder is empty afterwards.
     // False when spooled rows could not be read back: the table then stops
@@ -69,20 +73,21 @@ public:
     bool spooled() const { return m_spooledBytes > 0; }
 
 private:
-    static constexpr std::size_t kColumns = ResultRow::ColumnCount;
+    static constexpr std::size_t kMaxColumns = ResultRow::ColumnCount + 1;
 
     void moveToSpool();
 
     std::string m_spoolFolder;
     std::size_t m_memoryBytes;
-    // Rows not in the spool, each as its kColumns widths (one byte each),
+    std::size_t m_columns = ResultRow::ColumnCount;
+    // Rows not in the spool, each as its m_columns widths (one byte each),
     // the shown texts joined by TAB, and LF. The shown texts hold neither.
     std::string m_pending;
     std::u16string m_shown;
     int m_spool = -1;
     bool m_spoolFailed = false;
     std::size_t m_spooledBytes = 0;
-    std::array<std::size_t, kColumns> m_widths {};
+    std::array<std::size_t, kMaxColumns> m_widths {};
 };
 
 std::string formatTable(const std::vector<ResultRow>& rows);

@@ -5,6 +5,7 @@
 #include "Version.h"
 #include "cli/CommandLine.h"
 #include "cli/RowFormat.h"
+#include "cli/RowSorter.h"
 #include "data/IspRecordReader.h"
 #include "data/WorkingCopy.h"
 #include "platform/DataLocations.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -96,16 +98,23 @@ void writeError(std::string_view text)
 }
 
 // Streams the listed rows to standard output in the chosen format; the table
-// needs every row for its widths and is written at the end.
+// needs every row for its widths and is written at the end, and so are sorted
+// rows.
 class RowPrinter final : public SearchLoopHooks
 {
 public:
-    explicit RowPrinter(OutputFormat format)
+    RowPrinter(
+        OutputFormat format, bool estimate, const std::optional<cli::CommandLine::SortOrder>& sort)
         : m_format(format)
+        , m_estimate(estimate)
     {
+        if (sort)
+            m_sorter.emplace(sort->column, sort->descending);
+        if (estimate)
+            m_table.showEstimate();
         m_buffer.reserve(kFlushSize + 4096);
         if (m_format == OutputFormat::Csv)
-            cli::appendCsvHeader(m_buffer);
+            cli::appendCsvHeader(m_buffer, m_estimate);
         else if (m_format == OutputFormat::Json)
             cli::appendJsonOpen(m_buffer);
     }
@@ -115,28 +124,17 @@ public:
 
     void rowListed(const ResultRow& row, std::int32_t, std::int32_t) override
     {
-        switch (m_format) {
-        case OutputFormat::Table:
-            m_table.add(row);
-            return;
-        case OutputFormat::Tsv:
-            cli::appendTsvRow(m_buffer, row);
-            break;
-        case OutputFormat::Csv:
-            cli::appendCsvRow(m_buffer, row);
-            break;
-        case OutputFormat::Json:
-            cli::appendJsonRow(m_buffer, row, m_rows == 0);
-            break;
-        }
-        ++m_rows;
-        if (m_buffer.size() >= kFlushSize)
-            flush();
+        if (m_sorter)
+            m_sorter->add(row);
+        else
+            print(row);
     }
 
     // Writes what is left; false when standard output could not take it all.
     bool finish()
     {
+        if (m_sorter)
+            m_sorter->write([this](const ResultRow& row) { print(row); });
         if (m_format == OutputFormat::Table) {
             if (!m_table.write([this](std::string_view part) {
                     m_buffer += part;
@@ -154,6 +152,27 @@ public:
 private:
     static constexpr std::size_t kFlushSize = 1 << 16;
 
+    void print(const ResultRow& row)
+    {
+        switch (m_format) {
+        case OutputFormat::Table:
+            m_table.add(row);
+            return;
+        case OutputFormat::Tsv:
+            cli::appendTsvRow(m_buffer, row, m_estimate);
+            break;
+        case OutputFormat::Csv:
+            cli::appendCsvRow(m_buffer, row, m_estimate);
+            break;
+        case OutputFormat::Json:
+            cli::appendJsonRow(m_buffer, row, m_rows == 0, m_estimate);
+            break;
+        }
+        ++m_rows;
+        if (m_buffer.size() >= kFlushSize)
+            flush();
+    }
+
     void flush()
     {
         if (!m_writeFailed && !m_buffer.empty()
@@ -165,6 +184,8 @@ private:
     }
 
     OutputFormat m_format;
+    bool m_estimate;
+    std::optional<cli::RowSorter> m_sorter;
     std::string m_buffer;
     cli::TableBuilder m_table;
     std::size_t m_rows = 0;
@@ -196,7 +217,7 @@ int runSearch(const cli::CommandLine& line)
         return kExitFailed;
     }
 
-    RowPrinter printer(format);
+    RowPrinter printer(format, criteria.EstimateHours.has_value(), line.sort);
     if (session.open(criteria))
         session.runRecordLoop(printer);
     session.finish();

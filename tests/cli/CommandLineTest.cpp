@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "search/ResultRow.h"
+
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -30,6 +32,7 @@ void expectSameControls(const CriteriaControls& actual, const CriteriaControls& 
     EXPECT_EQ(actual.Modem, expected.Modem);
     EXPECT_EQ(actual.FormPlace2, expected.FormPlace2);
     EXPECT_EQ(actual.FormCgi, expected.FormCgi);
+    EXPECT_EQ(actual.EstimateHoursText, expected.EstimateHoursText);
 }
 
 struct ControlsCase
@@ -99,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Cli, CommandLineControls,
                 c.Modem = { 0, 0, 0, 0, 0, 1, 1 };
             } },
         ControlsCase { "SpeedsNone", { "--speeds=" }, [](CriteriaControls& c) { c.Modem = {}; } },
+        ControlsCase { "HoursFullWidthFromUtf8", { "--hours=４０" },
+            [](CriteriaControls& c) { c.EstimateHoursText = u"４０"; } },
         ControlsCase { "Flags", { "--hide-annual", "--piafs" },
             [](CriteriaControls& c) {
                 c.FormShiharai = 1;
@@ -120,6 +125,59 @@ TEST(CliCommandLine, TakesFormatDataAndActions)
     EXPECT_EQ(parseCommandLine(views({ "--help" })).commandLine.action, CommandLine::Action::Help);
     EXPECT_EQ(
         parseCommandLine(views({ "--version" })).commandLine.action, CommandLine::Action::Version);
+}
+
+TEST(CliCommandLine, SortsByColumnNameAliasOrNumber)
+{
+    EXPECT_FALSE(parseCommandLine({}).commandLine.sort.has_value());
+    const struct
+    {
+        const char* value;
+        int column;
+        bool descending;
+    } cases[] = {
+        { "estimate", kEstimateColumn, false },
+        { "Estimate:DESC", kEstimateColumn, true },
+        { "monthlyestimate:asc", kEstimateColumn, false },
+        { "17", kEstimateColumn, false },
+        { "MonthlyFeeText", 3, false },
+        { "joinfeetext:desc", 1, true },
+        { "1:desc", 0, true },
+        { "URL", 15, false },
+    };
+    for (const auto& c : cases) {
+        // The order of --hours and --sort does not matter.
+        const ParseResult result = parseCommandLine(views({ "--sort", c.value, "--hours", "40" }));
+        ASSERT_EQ(result.error, "") << c.value;
+        ASSERT_TRUE(result.commandLine.sort.has_value()) << c.value;
+        EXPECT_EQ(result.commandLine.sort->column, c.column) << c.value;
+        EXPECT_EQ(result.commandLine.sort->descending, c.descending) << c.value;
+    }
+}
+
+TEST(CliCommandLine, RejectsHoursThatAreNoWholeHoursOfAMonth)
+{
+    for (const char* hours : { "", "745", "-1", "4.5", "40h", "forty", "99999999999" }) {
+        EXPECT_EQ(parseCommandLine(views({ "--hours", hours })).error,
+            "invalid value '" + std::string(hours)
+                + "' for --hours (expected whole hours from 0 to 744)");
+    }
+    for (const char* hours : { "0", "744", " 40 " })
+        EXPECT_EQ(parseCommandLine(views({ "--hours", hours })).error, "") << hours;
+}
+
+TEST(CliCommandLine, RejectsSortsItCannotDo)
+{
+    for (const char* sort : { "", "0", "18", "-1", "1.5", "bogus", "name:up", "name:", ":desc" }) {
+        const std::string error = parseCommandLine(views({ "--sort", sort })).error;
+        EXPECT_TRUE(error.starts_with("invalid value '" + std::string(sort) + "' for --sort"))
+            << error;
+    }
+    // The estimate column is there only with hours.
+    for (const char* sort : { "estimate", "MonthlyEstimate:desc", "17" })
+        EXPECT_EQ(parseCommandLine(views({ "--sort", sort })).error,
+            "sorting by the estimate needs --hours")
+            << sort;
 }
 
 TEST(CliCommandLine, RejectsWhatItDoesNotKnow)

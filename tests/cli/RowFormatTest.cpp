@@ -189,6 +189,71 @@ TEST(CliJson, ParsesBackToTheTextsWithARealParser)
     EXPECT_EQ(nlohmann::json::parse("[]\n"), nlohmann::json::array());
 }
 
+// With hours given, the estimate is one more column after the sixteen; without
+// them, every format writes exactly what it wrote before, whatever the row holds.
+TEST(CliEstimateColumn, FollowsTheSixteenInEveryFormat)
+{
+    ResultRow row = rowOf({ u"ABCﾈｯﾄ", u"      0円" });
+    row.columns[15] = u"http://abc.example/";
+    row.estimate = u"   8000円";
+
+    std::string tsv;
+    appendTsvRow(tsv, row, true);
+    const std::vector<std::string> fields = split(tsv, '\t');
+    ASSERT_EQ(fields.size(), 17U) << tsv;
+    EXPECT_EQ(fields[15], "http://abc.example/");
+    EXPECT_EQ(fields[16], "   8000円\n");
+
+    std::string csv;
+    appendCsvHeader(csv, true);
+    appendCsvRow(csv, row, true);
+    EXPECT_TRUE(csv.ends_with(",備考,URL,月額目安\r\n"
+                              "ABCﾈｯﾄ,      0円,,,,,,,,,,,,,,http://abc.example/,   8000円\r\n"))
+        << csv;
+
+    std::string json;
+    appendJsonOpen(json);
+    appendJsonRow(json, row, true, true);
+    appendJsonClose(json, false);
+    const nlohmann::json parsed = nlohmann::json::parse(json);
+    ASSERT_EQ(parsed.size(), 1U);
+    EXPECT_EQ(parsed[0].size(), 17U);
+    EXPECT_EQ(parsed[0].at("MonthlyEstimate"), "   8000円");
+    EXPECT_TRUE(json.ends_with(R"("Url":"http://abc.example/","MonthlyEstimate":"   8000円"})"
+                               "\n]\n"))
+        << json;
+
+    TableBuilder table(testfiles::testFolder().string());
+    table.showEstimate();
+    table.add(row);
+    row.estimate = u"-";
+    table.add(row);
+    const std::vector<std::string> lines = split(table.take(), '\n');
+    ASSERT_EQ(lines.size(), 4U);
+    EXPECT_TRUE(lines[0].ends_with("URL                  月額目安")) << lines[0];
+    EXPECT_TRUE(lines[1].ends_with("-------------------  ---------")) << lines[1];
+    EXPECT_TRUE(lines[2].ends_with("http://abc.example/     8000円")) << lines[2];
+    EXPECT_TRUE(lines[3].ends_with("http://abc.example/  -")) << lines[3];
+
+    // A row holding an estimate, written without the column.
+    row = rowOf({ u"ABCﾈｯﾄ", u"      0円" });
+    row.estimate = u"   8000円";
+    std::string unchanged;
+    appendTsvRow(unchanged, row);
+    appendCsvRow(unchanged, row);
+    appendJsonRow(unchanged, row, true);
+    appendCsvHeader(unchanged);
+    std::string before;
+    const ResultRow bare = rowOf({ u"ABCﾈｯﾄ", u"      0円" });
+    appendTsvRow(before, bare);
+    appendCsvRow(before, bare);
+    appendJsonRow(before, bare, true);
+    appendCsvHeader(before);
+    EXPECT_EQ(unchanged, before);
+    std::vector<ResultRow> rows { row };
+    EXPECT_EQ(formatTable(rows), formatTable({ bare }));
+}
+
 // Every line of the table must put each column at the same cell offset.
 TEST(CliTable, AlignsColumnsInTerminalCells)
 {

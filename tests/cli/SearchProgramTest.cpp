@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 #include <sys/wait.h>
@@ -165,6 +166,119 @@ TEST(CliSearchProgramFormats, WritesCsvJsonAndTable)
     ASSERT_EQ(lines(table.out).size(), 6U) << table.out;
     EXPECT_TRUE(table.out.starts_with("プロバイダー名  ")) << table.out;
     EXPECT_EQ(table.err, statusLine(3));
+}
+
+// The fixture's rows with their estimates at 40 hours as a 17th column.
+std::vector<std::string> rowsWithEstimates()
+{
+    const char* const estimates[] = { "   2000円", "   8000円", " 541250円", "-" };
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < kAllRows.size(); ++i) {
+        const std::string& row = kAllRows[i];
+        rows.push_back(row.substr(0, row.size() - 1) + "\t" + estimates[i] + "\n");
+    }
+    return rows;
+}
+
+TEST(CliSearchProgramEstimate, AddsTheColumnAndSortsInEveryFormat)
+{
+    const std::vector<std::string> withEstimates = rowsWithEstimates();
+    const auto joined
+        = [](const std::vector<std::string>& rows, std::initializer_list<std::size_t> order) {
+              std::string text;
+              for (const std::size_t i : order)
+                  text += rows.at(i);
+              return text;
+          };
+
+    // "-" after the amounts, so descending puts the plan without one first.
+    const Outcome tsv = run({ "--data", kPlain, "--hours", "40", "--sort", "estimate:desc" });
+    EXPECT_EQ(tsv.status, 0) << tsv.err;
+    EXPECT_EQ(tsv.out, joined(withEstimates, { 3, 2, 1, 0 }));
+    EXPECT_EQ(tsv.err, statusLine(3));
+    EXPECT_EQ(
+        run({ "--data", kPlain, "--hours", "４０" }).out, joined(withEstimates, { 0, 1, 2, 3 }));
+    // Sorted without hours: the sixteen columns only.
+    EXPECT_EQ(
+        run({ "--data", kPlain, "--sort", "url:desc" }).out, joined(kAllRows, { 2, 3, 1, 0 }));
+
+    const Outcome csv
+        = run({ "--data", kPlain, "--format", "csv", "--hours", "40", "--sort", "4" });
+    const std::vector<std::string> csvLines = lines(csv.out);
+    ASSERT_EQ(csvLines.size(), 5U) << csv.out;
+    EXPECT_TRUE(csvLines[0].ends_with(",備考,URL,月額目安\r\n")) << csvLines[0];
+    EXPECT_TRUE(csvLines[1].starts_with("Zﾈｯﾄ,")) << csvLines[1];
+    EXPECT_TRUE(csvLines[1].ends_with(",http://z.example/, 541250円\r\n")) << csvLines[1];
+    EXPECT_TRUE(csvLines[2].ends_with(",http://other.example/,-\r\n")) << csvLines[2];
+    EXPECT_TRUE(csvLines[3].ends_with(",http://abc.example/,   2000円\r\n")) << csvLines[3];
+    EXPECT_TRUE(csvLines[4].ends_with(",http://abc.example/m,   8000円\r\n")) << csvLines[4];
+
+    const Outcome json
+        = run({ "--data", kPlain, "--format", "json", "--hours", "40", "--sort", "Estimate" });
+    const nlohmann::json parsed = nlohmann::json::parse(json.out);
+    ASSERT_EQ(parsed.size(), 4U) << json.out;
+    const char* const ascending[][2]
+        = { { "http://abc.example/", "   2000円" }, { "http://abc.example/m", "   8000円" },
+              { "http://z.example/", " 541250円" }, { "http://other.example/", "-" } };
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+        EXPECT_EQ(parsed[i].size(), 17U);
+        EXPECT_EQ(parsed[i].at("Url"), ascending[i][0]);
+        EXPECT_EQ(parsed[i].at("MonthlyEstimate"), ascending[i][1]);
+    }
+
+    const Outcome table
+        = run({ "--data", kPlain, "--format", "table", "--hours", "0", "--sort", "17:desc" });
+    const std::vector<std::string> tableLines = lines(table.out);
+    ASSERT_EQ(tableLines.size(), 6U) << table.out;
+    EXPECT_TRUE(tableLines[0].ends_with("  月額目安\n")) << tableLines[0];
+    EXPECT_TRUE(tableLines[2].ends_with("http://other.example/  -\n")) << tableLines[2];
+    EXPECT_TRUE(tableLines[3].ends_with("http://abc.example/       2000円\n")) << tableLines[3];
+    EXPECT_TRUE(tableLines[4].ends_with("http://z.example/         1250円\n")) << tableLines[4];
+    EXPECT_TRUE(tableLines[5].ends_with("http://abc.example/m         0円\n")) << tableLines[5];
+    EXPECT_EQ(table.err, statusLine(3));
+    EXPECT_FALSE(leftFiles());
+}
+
+// Without --hours every format writes what it always has.
+TEST(CliSearchProgramEstimate, NoHoursLeaveEveryFormatAsItWas)
+{
+    EXPECT_EQ(run({ "--data", kPlain }).out, readBytes(kFixtures / "small.expected.tsv"));
+    EXPECT_EQ(lines(run({ "--data", kPlain, "--format", "csv" }).out).front(),
+        "プロバイダー名,入会金,区分,料金(月あたり),料金,,基本時間,従量課金,アナログ,ISDN1,ISDN2,"
+        "ホームページ容量,CGI,支払方法,備考,URL\r\n");
+    const nlohmann::json parsed
+        = nlohmann::json::parse(run({ "--data", kPlain, "--format", "json" }).out);
+    ASSERT_EQ(parsed.size(), 4U);
+    EXPECT_FALSE(parsed[0].contains("MonthlyEstimate"));
+    EXPECT_TRUE(
+        lines(run({ "--data", kPlain, "--format", "table" }).out).front().ends_with("  URL\n"));
+}
+
+TEST(CliSearchProgramEstimate, RejectsHoursAndSortsItCannotUse)
+{
+    const struct
+    {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        { { "--hours", "745" }, "invalid value '745' for --hours (expected whole hours" },
+        { { "--hours", "1.5" }, "invalid value '1.5' for --hours" },
+        { { "--sort", "price" }, "invalid value 'price' for --sort" },
+        { { "--sort", "estimate" }, "sorting by the estimate needs --hours" },
+        { { "--hours", "40", "--sort", "18" }, "invalid value '18' for --sort" },
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments { "--data", kPlain };
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Outcome outcome = run(arguments);
+        EXPECT_EQ(outcome.status, 2) << c.message;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_TRUE(outcome.err.starts_with("kumoroku-search: " + std::string(c.message)))
+            << outcome.err;
+    }
+    const std::string help = run({ "--help" }).out;
+    EXPECT_NE(help.find("  --hours N "), std::string::npos);
+    EXPECT_NE(help.find("  --sort COLUMN[:desc] "), std::string::npos);
 }
 
 TEST(CliSearchProgramDataFile, DefaultsToTheDataFileBesideTheProgram)

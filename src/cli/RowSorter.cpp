@@ -1,0 +1,89 @@
+#include "cli/RowSorter.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <string_view>
+
+namespace kumoroku::cli {
+
+namespace {
+
+constexpr std::size_t kChunkUnits = std::size_t { 1 } << 16;
+
+const std::u16string& rowText(const ResultRow& row, std::size_t column)
+{
+    return column < row.columns.size() ? row.columns[column] : row.estimate;
+}
+
+} // namespace
+
+RowSorter::RowSorter(int column, bool descending)
+    : m_column(static_cast<std::size_t>(std::clamp(column, 0, kEstimateColumn)))
+    , m_descending(descending)
+{
+}
+
+char16_t* RowSorter::allocate(std::size_t units)
+{
+    if (units > m_chunkFree) {
+        const std::size_t size = std::max(kChunkUnits, units);
+        m_chunks.push_back(std::make_unique_for_overwrite<char16_t[]>(size));
+        m_chunkNext = m_chunks.back().get();
+        m_chunkFree = size;
+    }
+    char16_t* const block = m_chunkNext;
+    m_chunkNext += units;
+    m_chunkFree -= units;
+    return block;
+}
+
+void RowSorter::add(const ResultRow& row)
+{
+    std::size_t units = 0;
+    for (std::size_t c = 0; c < kTexts; ++c)
+        units += rowText(row, c).size();
+    PackedRow packed {};
+    char16_t* const block = allocate(units);
+    packed.texts = block;
+    std::size_t end = 0;
+    for (std::size_t c = 0; c < kTexts; ++c) {
+        const std::u16string& text = rowText(row, c);
+        std::copy(text.begin(), text.end(), block + end);
+        end += text.size();
+        packed.ends[c] = static_cast<std::uint32_t>(end);
+    }
+    m_rows.push_back(packed);
+}
+
+std::u16string_view RowSorter::text(const PackedRow& row, std::size_t column) const
+{
+    const std::uint32_t start = column == 0 ? 0 : row.ends[column - 1];
+    return { row.texts + start, row.ends[column] - start };
+}
+
+void RowSorter::write(const std::function<void(const ResultRow&)>& sink)
+{
+    std::vector<std::uint32_t> order(m_rows.size());
+    std::iota(order.begin(), order.end(), std::uint32_t { 0 });
+    std::stable_sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+        const std::u16string_view left = text(m_rows[a], m_column);
+        const std::u16string_view right = text(m_rows[b], m_column);
+        return m_descending ? right < left : left < right;
+    });
+    ResultRow row;
+    for (const std::uint32_t index : order) {
+        for (std::size_t c = 0; c < kTexts; ++c) {
+            const std::u16string_view shown = text(m_rows[index], c);
+            (c < row.columns.size() ? row.columns[c] : row.estimate).assign(shown);
+        }
+        sink(row);
+    }
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_chunks.clear();
+    m_chunkNext = nullptr;
+    m_chunkFree = 0;
+}
+
+} // namespace kumoroku::cli

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "search/ResultRow.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kumoroku::cli {
+
+// Keeps the listed rows until the search is over, then hands them on sorted
+// once by one column, as the window's list sorts: stably, by the texts
+// compared as UTF-16 code units, so that a blank sorts before a digit and
+// padded amounts sort by value. Column kEstimateColumn is the estimate.
+//
+// Each row is kept as one block of its texts in large chunks, with their
+// lengths beside it, so that a long list costs little more than its text.
+class RowSorter final
+{
+public:
+    RowSorter(int column, bool descending);
+
+    void add(const ResultRow& row);
+    // Hands every row to sink in sorted order; the sorter is empty afterwards.
+    void write(const std::function<void(const ResultRow&)>& sink);
+
+    std::size_t size() const { return m_rows.size(); }
+
+private:
+    static constexpr std::size_t kTexts = ResultRow::ColumnCount + 1;
+
+    struct PackedRow
+    {
+        const char16_t* texts;
+        // Where each text ends, from texts.
+        std::array<std::uint32_t, kTexts> ends;
+    };
+
+    char16_t* allocate(std::size_t units);
+    std::u16string_view text(const PackedRow& row, std::size_t column) const;
+
+    std::size_t m_column;
+    bool m_descending;
+    std::vector<PackedRow> m_rows;
+    std::vector<std::unique_ptr<char16_t[]>> m_chunks;
+    char16_t* m_chunkNext = nullptr;
+    std::size_t m_chunkFree = 0;
+};
+
+} // namespace kumoroku::cli
