@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace kumoroku {
 
@@ -23,6 +25,9 @@ struct SearchCriteria
     std::int32_t HideAnnual = 0;
     std::int32_t PiafsRequired = 0;
     std::array<std::int32_t, 7> SpeedChecked {};
+    // The hours a month to estimate the cost of each listed plan for; none:
+    // no estimate.
+    std::optional<std::int32_t> EstimateHours;
 
     bool operator==(const SearchCriteria&) const = default;
 };
@@ -46,9 +51,16 @@ struct CriteriaControls
     std::array<int, 7> Modem { 1, 1, 1, 1, 1, 1, 1 };
     std::array<bool, 3> FormPlace2 { true, false, false };
     std::array<bool, 3> FormCgi { true, false, false };
+    // The hours for the monthly estimate as typed; empty asks for none.
+    std::u16string EstimateHoursText;
 };
 // A default-constructed CriteriaControls holds the controls' start values.
 
 SearchCriteria ReadSearchCriteria(const CriteriaControls& controls);
+
+// The hours of a monthly estimate: a whole number from 0 to kMaxEstimateHours,
+// read as the number fields are (blanks around it, full-width digits), but
+// with no fraction. nullopt for anything else.
+std::optional<std::int32_t> readEstimateHours(std::u16string_view text);
 
 } // namespace kumoroku

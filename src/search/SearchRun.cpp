@@ -1,5 +1,7 @@
 #include "search/SearchRun.h"
 
+#include "search/MonthlyEstimate.h"
+
 namespace kumoroku {
 
 namespace {
@@ -11,6 +13,7 @@ constexpr std::int32_t kRecordCounterStart = 50;
 
 SearchRun::SearchRun(const SearchCriteria& criteria)
     : m_filter(criteria)
+    , m_estimateHours(criteria.EstimateHours)
 {
 }
 
@@ -48,6 +51,8 @@ void SearchRun::runRecordLoop(SearchLoopHooks& hooks)
             continue;
 
         formatResultRow(record, m_filter.monthlyAmount(), row);
+        if (m_estimateHours)
+            row.estimate = monthlyEstimateText(record, m_filter.monthlyAmount(), *m_estimateHours);
         countResultRow(record.Name, m_filter.prevName(), m_rowNumber, m_ispCount);
         hooks.rowListed(row, m_rowNumber, m_ispCount);
         m_filter.remember(record);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 namespace kumoroku {
 
@@ -55,6 +56,7 @@ public:
 
 private:
     RecordFilter m_filter;
+    std::optional<std::int32_t> m_estimateHours;
     IspRecordReader m_reader;
     std::int32_t m_ispCount = 0;
     std::int32_t m_rowNumber = 0;

@@ -2,8 +2,12 @@
 
 #include "Fixtures.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 namespace kumoroku {
 
@@ -16,6 +20,8 @@ void PrintTo(const SearchCriteria& c, std::ostream* os)
         << c.PiafsRequired << " speeds ";
     for (auto s : c.SpeedChecked)
         *os << s;
+    if (c.EstimateHours)
+        *os << " estimate " << *c.EstimateHours << "h";
     *os << "}";
 }
 
@@ -145,10 +151,46 @@ const CriteriaCase kCriteriaCases[] = {
             e.PiafsRequired = 1;
             e.SpeedChecked = { 0, 1, 0, 0, 0, 1, 0 };
         } },
+    { "EstimateHoursTypedFullWidth", [](CriteriaControls& c) { c.EstimateHoursText = u"４０"; },
+        [](SearchCriteria& e) { e.EstimateHours = 40; } },
+    // Not a usable number of hours: no estimate, and the other fields as ever.
+    { "EstimateHoursBeyondAMonth",
+        [](CriteriaControls& c) {
+            c.EstimateHoursText = u"745";
+            c.FormHour = u"745";
+        },
+        [](SearchCriteria& e) { e.MinBaseHours = 745; } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Controls, ReadSearchCriteriaTest, ::testing::ValuesIn(kCriteriaCases),
     [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ReadEstimateHoursTest, takesWholeHoursOfOneMonthOnly)
+{
+    const struct
+    {
+        std::u16string_view text;
+        std::optional<std::int32_t> hours;
+    } cases[] = {
+        { u"0", 0 },
+        { u"744", 744 },
+        { u" 40 ", 40 },
+        { u"０４０", 40 },
+        { u"+12", 12 },
+        { u"", std::nullopt },
+        { u"   ", std::nullopt },
+        { u"745", std::nullopt },
+        { u"-1", std::nullopt },
+        { u"40.0", std::nullopt },
+        { u"39.6", std::nullopt },
+        { u"４０．５", std::nullopt },
+        { u"40h", std::nullopt },
+        { u"abc", std::nullopt },
+        { u"99999999999", std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readEstimateHours(c.text), c.hours) << testing::utf8(std::u16string(c.text));
+}
 
 } // namespace
 } // namespace kumoroku

@@ -56,16 +56,19 @@ public:
     {
         rows.push_back({ utf8(row.columns[0]), utf8(row.columns[3]), utf8(row.columns[15]),
             rowNumber, ispCount });
+        estimates.push_back(utf8(row.estimate));
     }
 
     std::vector<int> reportsBefore;
     std::vector<ListedRow> rows;
+    std::vector<std::string> estimates;
     int reads = 0;
     int stopBefore = 0;
     std::function<void()> onReport;
 };
 
-std::vector<ListedRow> search(const CriteriaControls& controls, std::int32_t& ispCount)
+std::vector<ListedRow> search(const CriteriaControls& controls, std::int32_t& ispCount,
+    std::vector<std::string>* estimates = nullptr)
 {
     SearchRun run(ReadSearchCriteria(controls));
     RecordingHooks hooks;
@@ -73,6 +76,8 @@ std::vector<ListedRow> search(const CriteriaControls& controls, std::int32_t& is
     run.runRecordLoop(hooks);
     run.close();
     ispCount = run.ispCount();
+    if (estimates != nullptr)
+        *estimates = hooks.estimates;
     return hooks.rows;
 }
 
@@ -93,6 +98,28 @@ TEST(SearchRunTest, listsMatchingPlansAndCountsIsps)
             ListedRow { "みなとｺﾑ", "  750円", "http://minato.example/", 3, 2 },
             ListedRow { "ABCﾈｯﾄ", " 1200円", "http://abc.example/", 4, 3 }));
     EXPECT_EQ(ispCount, 3);
+}
+
+// The estimate comes from the monthly amount (a yearly 9000 is 750 a month),
+// not the fee; without hours every row's estimate stays empty.
+TEST(SearchRunTest, fillsTheEstimateOnlyWhenHoursAreGiven)
+{
+    CriteriaControls controls;
+    controls.Place1 = u"3";
+    controls.FormMoney2 = u"3000";
+    std::int32_t ispCount = 0;
+    std::vector<std::string> estimates;
+
+    const auto plain = search(controls, ispCount, &estimates);
+    EXPECT_THAT(estimates, ElementsAre("", "", "", ""));
+
+    controls.EstimateHoursText = u"40";
+    EXPECT_EQ(search(controls, ispCount, &estimates), plain);
+    EXPECT_THAT(estimates, ElementsAre("  2000円", "  3000円", "   750円", "  1200円"));
+
+    controls.EstimateHoursText = u"40.5";
+    search(controls, ispCount, &estimates);
+    EXPECT_THAT(estimates, ElementsAre("", "", "", ""));
 }
 
 TEST(SearchRunTest, nationwideAccessPointsWithAnAreaCode)
