@@ -306,7 +306,7 @@ private slots:
         w.ListView1()->show();
         w.ListView1()->header()->moveSection(w.ListView1()->header()->visualIndex(1), 0);
         w.ListView1_ColumnClick(2); // by the join fee: the second row first
-        const QString target = QString::fromStdString((m_folder / name.toStdString()).string());
+        QString target = QString::fromStdString((m_folder / name.toStdString()).string());
         std::filesystem::remove(m_folder / written.toStdString());
         QStringList filters;
         Form1::setSaveDialogHookForTesting([&](QFileDialog& dialog) {
@@ -475,6 +475,8 @@ private slots:
         QVERIFY(text.indexOf(QStringLiteral("744"), topic) > topic);
     }
 
+    // Ends the slots for moc.
+    // NOLINTNEXTLINE(readability-redundant-access-specifiers)
 private:
     SearchStatus m_status;
     std::filesystem::path m_folder;
