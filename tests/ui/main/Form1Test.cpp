@@ -83,7 +83,7 @@ bool looksNormal(const QLineEdit* field)
 // The page a control lies on, or -1.
 int pageOf(const Form1& w, const QWidget* control)
 {
-    for (int page = 0; page < 4; ++page) {
+    for (int page = 0; page < w.TabRTF()->count(); ++page) {
         if (w.FraTab(page)->isAncestorOf(control))
             return page;
     }
@@ -604,6 +604,7 @@ private slots:
         QTest::newRow("where the search left it") << QString();
         QTest::newRow("text field") << QStringLiteral("FormMoney1");
         QTest::newRow("area-code field") << QStringLiteral("Place1");
+        QTest::newRow("hours field") << QStringLiteral("FormEstimate");
         QTest::newRow("check box") << QStringLiteral("Modem(4)");
         QTest::newRow("option button") << QStringLiteral("FormCgi(0)");
         QTest::newRow("tab strip") << QStringLiteral("TabRTF");
