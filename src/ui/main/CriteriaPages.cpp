@@ -1,6 +1,7 @@
 #include "ui/main/CriteriaPages.h"
 
 #include "platform/qt/QtText.h"
+#include "search/SearchCriteria.h"
 #include "ui/main/UiLook.h"
 
 #include <QAbstractButton>
@@ -11,10 +12,31 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QValidator>
 #include <array>
 #include <initializer_list>
 
 namespace kumoroku {
+
+namespace {
+
+// Lets into the hours field only what the search reads as hours (or
+// nothing): a keystroke or a paste that would make anything else is refused,
+// so the field never holds text that silently asks for no estimate.
+class EstimateHoursValidator final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int&) const override
+    {
+        if (input.isEmpty() || readEstimateHours(input.toStdU16String()))
+            return Acceptable;
+        return Invalid;
+    }
+};
+
+} // namespace
 
 CriteriaPages::CriteriaPages(QWidget* parent)
     : QTabWidget(parent)
@@ -30,14 +52,15 @@ CriteriaPages::CriteriaPages(QWidget* parent)
     createPage1();
     createPage2();
     createPage3();
+    createPage4();
 }
 
 CriteriaPages::~CriteriaPages() = default;
 
 void CriteriaPages::layOutPages()
 {
-    const std::array<const char16_t*, PageCount> tabs { u"地域", u"料金", u"速度",
-        u"ホームページ" };
+    const std::array<const char16_t*, PageCount> tabs { u"地域", u"料金", u"速度", u"ホームページ",
+        u"目安" };
     for (std::size_t i = 0; i < m_fraTab.size(); ++i) {
         addTab(m_fraTab[i], qs(tabs[i]));
         m_fraTab[i]->setFrameShape(QFrame::NoFrame);
@@ -192,6 +215,22 @@ void CriteriaPages::createPage3()
     m_formCgi[0]->setChecked(true);
 }
 
+void CriteriaPages::createPage4()
+{
+    QFrame* page = m_fraTab[4];
+    const QString tip
+        = qs(u"月に接続する時間を入力すると、一覧に月額の目安を表示します。空白なら表示しません。");
+    QLabel* label13 = label(page, "Label13", u"月の利用時間(&U):", 240, 195, 1350, 180);
+    label13->setToolTip(tip);
+    m_formEstimate = place(new QLineEdit(page), "FormEstimate", 1920, 200, 855, 270);
+    label13->setBuddy(m_formEstimate);
+    m_formEstimate->setToolTip(tip);
+    m_formEstimate->setAccessibleName(qs(u"月の利用時間 時間"));
+    m_formEstimate->setValidator(new EstimateHoursValidator(m_formEstimate));
+    setTopic(m_formEstimate, 19);
+    label(page, "Label14", u"時間", 2880, 240, 360, 180);
+}
+
 void CriteriaPages::setFieldLook(QLineEdit* field, bool greyed)
 {
     // The desktop's window and disabled-text colours stand for the greyed
@@ -232,6 +271,7 @@ void CriteriaPages::reset()
     m_formShiharai->setChecked(false);
     for (QCheckBox* modem : m_modem)
         modem->setChecked(true);
+    m_formEstimate->clear();
 }
 
 std::array<QLineEdit*, 6> CriteriaPages::textFields() const
@@ -266,6 +306,8 @@ void CriteriaPages::setCriteriaEnabled(bool enabled)
         m_formShiharai->setEnabled(true);
     for (QLineEdit* field : textFields())
         setFieldLook(field, !enabled);
+    m_formEstimate->setEnabled(enabled);
+    setFieldLook(m_formEstimate, !enabled);
 }
 
 CriteriaControls CriteriaPages::criteriaControls() const
@@ -288,6 +330,7 @@ CriteriaControls CriteriaPages::criteriaControls() const
         controls.FormPlace2[i] = m_formPlace2[i]->isChecked();
         controls.FormCgi[i] = m_formCgi[i]->isChecked();
     }
+    controls.EstimateHoursText = fromQString(m_formEstimate->text());
     return controls;
 }
 

@@ -15,16 +15,17 @@ class QRadioButton;
 namespace kumoroku {
 
 // The tab strip with the four criteria pages (area, fees, speed, home page)
-// and their controls: what a search reads, greying the area-code field for
-// nationwide-only searches, the reset to the start values, and the lock
-// that holds the conditions still while a search runs.
+// and a fifth for the hours of the monthly estimate, and their controls: what
+// a search reads, greying the area-code field for nationwide-only searches,
+// the reset to the start values, and the lock that holds the conditions still
+// while a search runs.
 class CriteriaPages final : public QTabWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CriteriaPages)
 
 public:
-    static constexpr int PageCount = 4;
+    static constexpr int PageCount = 5;
 
     explicit CriteriaPages(QWidget* parent = nullptr);
     ~CriteriaPages() override;
@@ -59,6 +60,8 @@ public:
     QLineEdit* FormFirst() const { return m_formFirst; }
     QLineEdit* FormHour() const { return m_formHour; }
     QLineEdit* FormHome() const { return m_formHome; }
+    // The hours a month for the estimate column: whole hours, or empty.
+    QLineEdit* FormEstimate() const { return m_formEstimate; }
     QCheckBox* FormKotei() const { return m_formKotei; }
     QCheckBox* FormJuko() const { return m_formJuko; }
     QCheckBox* FormJuryo() const { return m_formJuryo; }
@@ -76,6 +79,7 @@ private:
     void createPage1();
     void createPage2();
     void createPage3();
+    void createPage4();
     static void setFieldLook(QLineEdit* field, bool greyed);
     std::array<QLineEdit*, 6> textFields() const;
 
@@ -97,6 +101,7 @@ private:
     QLineEdit* m_formHome = nullptr;
     std::array<QRadioButton*, 3> m_formCgi {};
     QButtonGroup* m_cgiGroup = nullptr;
+    QLineEdit* m_formEstimate = nullptr;
 };
 
 } // namespace kumoroku

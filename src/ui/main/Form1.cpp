@@ -11,8 +11,10 @@
 #include "search/SearchStatus.h"
 #include "search/SearchTexts.h"
 #include "ui/about/Form2.h"
+#include "ui/main/ResultListFile.h"
 #include "ui/main/ResultListModel.h"
 #include "ui/main/ResultListView.h"
+#include "ui/main/RowAddress.h"
 #include "ui/main/StatusText.h"
 #include "ui/main/UiLook.h"
 #include "ui/progress/Form3.h"
@@ -21,6 +23,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,9 +36,11 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace kumoroku {
@@ -51,6 +58,12 @@ constexpr int kRecordsFor100Percent = 1750;
 std::function<void(QMessageBox&)>& messageBoxHook()
 {
     static std::function<void(QMessageBox&)> hook;
+    return hook;
+}
+
+std::function<QString(QFileDialog&)>& saveDialogHook()
+{
+    static std::function<QString(QFileDialog&)> hook;
     return hook;
 }
 
@@ -147,6 +160,11 @@ void Form1::setMessageBoxHookForTesting(std::function<void(QMessageBox&)> hook)
     messageBoxHook() = std::move(hook);
 }
 
+void Form1::setSaveDialogHookForTesting(std::function<QString(QFileDialog&)> hook)
+{
+    saveDialogHook() = std::move(hook);
+}
+
 // ---- layout ---------------------------------------------------------------
 
 void Form1::createControls()
@@ -188,6 +206,7 @@ void Form1::createControls()
     connect(m_listView1->header(), &QHeaderView::sectionClicked, this,
         [this](int logicalIndex) { ListView1_ColumnClick(logicalIndex + 1); });
     connect(m_listView1, &ResultListView::mouseDown, this, &Form1::ListView1_MouseDown);
+    connect(m_listView1, &ResultListView::rowHovered, this, &Form1::showRowAddress);
 
     m_statusBar1 = new QStatusBar(this);
     m_statusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -203,8 +222,27 @@ void Form1::createControls()
     m_statusBar1->hide();
 }
 
+void Form1::createFileMenu()
+{
+    m_mnuFile = menuBar()->addMenu(qs(u"ファイル(&F)"));
+    m_mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    m_mnuFileSave = m_mnuFile->addAction(qs(u"結果を保存(&S)..."));
+    m_mnuFileSave->setObjectName(QStringLiteral("mnuFileSave"));
+    m_mnuFile->addSeparator();
+    m_mnuFileExit = m_mnuFile->addAction(qs(u"終了(&X)"));
+    m_mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
+    connect(m_mnuFileSave, &QAction::triggered, this, &Form1::mnuFileSave_Click);
+    connect(m_mnuFileExit, &QAction::triggered, this, &Form1::Command2_Click);
+    connect(m_mnuFile, &QMenu::aboutToShow, this, &Form1::updateSaveAction);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &Form1::updateSaveAction);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &Form1::updateSaveAction);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &Form1::updateSaveAction);
+    updateSaveAction();
+}
+
 void Form1::createMenuAndShortcuts()
 {
+    createFileMenu();
     m_mnuHelp = menuBar()->addMenu(qs(u"ヘルプ(&H)"));
     m_mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     m_mnuHelpHelp = m_mnuHelp->addAction(qs(u"ヘルプの表示(&H)"));
@@ -238,6 +276,8 @@ void Form1::setFocusOrder()
         c.FormShiharai() };
     for (std::size_t i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
+    // The hours page, an addition, comes after the design's whole order.
+    setTabOrder(c.FormShiharai(), c.FormEstimate());
 }
 
 bool Form1::isFocusStop(const QWidget* widget) const
@@ -552,8 +592,100 @@ void Form1::ListView1_MouseDown(Qt::MouseButton button)
     if (row < 0)
         return;
     m_listView1->setCursor(Qt::WaitCursor);
-    openWebAddress(m_model->text(row, ResultRow::ColumnCount - 1));
+    const QString address = m_model->text(row, ResultRow::ColumnCount - 1);
+    // A refused address says so instead of doing nothing.
+    if (!isOpenableWebAddress(address))
+        m_statusBar1->showMessage(rowAddressStatusText(address));
+    openWebAddress(address);
     m_listView1->unsetCursor();
+}
+
+void Form1::showRowAddress(int row)
+{
+    // Over the count text, which comes back when the pointer leaves the rows.
+    if (row < 0 || row >= m_model->rowCount()) {
+        m_statusBar1->clearMessage();
+        return;
+    }
+    m_statusBar1->showMessage(rowAddressStatusText(m_model->text(row, ResultRow::ColumnCount - 1)));
+}
+
+void Form1::prepareListForSearch(bool withEstimate)
+{
+    // The list is hidden from here on: a hovered row's address would stay.
+    m_statusBar1->clearMessage();
+    if (withEstimate == m_model->estimateShown())
+        return;
+    QHeaderView* const header = m_listView1->header();
+    if (!withEstimate) {
+        // Remembered so that the column comes back where the user had it.
+        const int visual = header->visualIndex(kEstimateColumn);
+        m_estimateAfter = visual > 0 ? header->logicalIndex(visual - 1) : -1;
+        m_estimateWidth = header->sectionSize(kEstimateColumn);
+        m_model->setEstimateShown(false);
+        return;
+    }
+    m_model->setEstimateShown(true);
+    header->resizeSection(kEstimateColumn,
+        m_estimateWidth > 0 ? m_estimateWidth
+                            : twips(ResultListModel::columnWidthTwips(kEstimateColumn)));
+    const int to = m_estimateAfter < 0 ? 0 : header->visualIndex(m_estimateAfter) + 1;
+    header->moveSection(header->visualIndex(kEstimateColumn), to);
+}
+
+void Form1::updateSaveAction()
+{
+    m_mnuFileSave->setEnabled(!m_status.SearchBusy && m_model->rowCount() > 0);
+}
+
+void Form1::mnuFileSave_Click()
+{
+    if (m_status.SearchBusy || m_model->rowCount() == 0)
+        return;
+    const QString csvFilter = qs(u"CSV (コンマ区切り) (*.csv)");
+    const QString tsvFilter = qs(u"タブ区切りテキスト (*.tsv *.txt)");
+    QFileDialog dialog(this, qs(u"結果を保存"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({ csvFilter, tsvFilter });
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+        dialog.setDefaultSuffix(
+            filter == tsvFilter ? QStringLiteral("tsv") : QStringLiteral("csv"));
+    });
+    if (m_saveFolder.isEmpty())
+        m_saveFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    dialog.setDirectory(m_saveFolder);
+    dialog.selectFile(qs(u"検索結果"));
+    QString path;
+    if (saveDialogHook())
+        path = saveDialogHook()(dialog);
+    else if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        path = dialog.selectedFiles().constFirst();
+    if (path.isEmpty())
+        return;
+    // The filter picks the format; a native dialog may leave the suffix off.
+    const bool tsv = dialog.selectedNameFilter() == tsvFilter;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += tsv ? QStringLiteral(".tsv") : QStringLiteral(".csv");
+    m_saveFolder = QFileInfo(path).absolutePath();
+
+    QList<int> rows(m_model->rowCount());
+    std::iota(rows.begin(), rows.end(), 0);
+    const std::string table
+        = m_listView1->tableText(tsv ? TableFormat::Tsv : TableFormat::Csv, rows);
+    const std::optional<SaveFailure> failure = writeResultFile(path, table);
+    if (!failure)
+        return;
+    QMessageBox box(QMessageBox::Warning, qs(kApplicationTitle),
+        qs(u"結果を保存できませんでした。"), QMessageBox::Ok, this);
+    box.setInformativeText(failure->reason + QLatin1Char('\n') + QDir::toNativeSeparators(path));
+    box.setDetailedText(failure->detail);
+    if (messageBoxHook()) {
+        messageBoxHook()(box);
+        return;
+    }
+    box.exec();
 }
 
 void Form1::addResultRow(const ResultRow& row)
@@ -639,6 +771,7 @@ void Form1::Command1_Click()
     const SearchCriteria criteria = ReadSearchCriteria(criteriaControls());
     setStatusText(qs(kInitialisingStatusText));
     m_model->clear();
+    prepareListForSearch(criteria.EstimateHours.has_value());
     m_listView1->header()->setSortIndicator(-1, m_sortOrder);
     m_status.IspCount = 0;
     setSearchingStatusText(0);
@@ -695,6 +828,7 @@ void Form1::finishSearch()
             m_listView1->resize(m_listView1->width(), twips(outerHeight() - 3200));
     }
     m_status.SearchBusy = false;
+    updateSaveAction();
     if (!m_closed)
         m_listView1->show();
     if (m_form3)

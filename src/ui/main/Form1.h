@@ -17,6 +17,7 @@
 #include <optional>
 
 class QAction;
+class QFileDialog;
 class QMenu;
 class QMessageBox;
 class QPushButton;
@@ -85,6 +86,10 @@ public:
     // Replaces the modal message box in tests: the hook gets the box as it
     // would be shown, and the box is not run.
     static void setMessageBoxHookForTesting(std::function<void(QMessageBox&)> hook);
+    // Replaces the save dialog in tests: the hook gets the dialog as it would
+    // be shown, may pick a filter on it, and returns the chosen path (empty:
+    // cancelled).
+    static void setSaveDialogHookForTesting(std::function<QString(QFileDialog&)> hook);
 
     CriteriaPages* TabRTF() const { return m_tabRTF; }
     QFrame* FraTab(int index) const { return m_tabRTF->FraTab(index); }
@@ -97,6 +102,9 @@ public:
     // Beside the status text: how many lines the last search passed over as
     // far too long to be records; hidden when none.
     QLabel* skippedLinesNotice() const { return m_skippedNotice; }
+    QMenu* mnuFile() const { return m_mnuFile; }
+    QAction* mnuFileSave() const { return m_mnuFileSave; }
+    QAction* mnuFileExit() const { return m_mnuFileExit; }
     QMenu* mnuHelp() const { return m_mnuHelp; }
     QAction* mnuHelpHelp() const { return m_mnuHelpHelp; }
     QAction* mnuHelpVer() const { return m_mnuHelpVer; }
@@ -108,6 +116,7 @@ public:
     QLineEdit* FormFirst() const { return m_tabRTF->FormFirst(); }
     QLineEdit* FormHour() const { return m_tabRTF->FormHour(); }
     QLineEdit* FormHome() const { return m_tabRTF->FormHome(); }
+    QLineEdit* FormEstimate() const { return m_tabRTF->FormEstimate(); }
     QCheckBox* FormKotei() const { return m_tabRTF->FormKotei(); }
     QCheckBox* FormJuko() const { return m_tabRTF->FormJuko(); }
     QCheckBox* FormJuryo() const { return m_tabRTF->FormJuryo(); }
@@ -127,6 +136,7 @@ public:
     void UnlockCriteria();
     void ListView1_ColumnClick(int columnHeader);
     void ListView1_MouseDown(Qt::MouseButton button);
+    void mnuFileSave_Click();
     void mnuHelpHelp_Click();
     void mnuHelpVer_Click();
     void Form_Resize();
@@ -143,6 +153,7 @@ private:
 
     void createControls();
     void createMenuAndShortcuts();
+    void createFileMenu();
     void setFocusOrder();
     void Form_Load();
     void Form_Unload();
@@ -155,6 +166,9 @@ private:
     void showSearchFailedMessage(SearchFailure failure);
     void reportProgress();
     void addResultRow(const ResultRow& row);
+    void prepareListForSearch(bool withEstimate);
+    void showRowAddress(int row);
+    void updateSaveAction();
     void finishSearch();
     void showHelpForFocus();
     void applyOuterSizeOnceFramed();
@@ -185,6 +199,11 @@ private:
     std::int32_t m_lastSortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     int m_sortKey = 0;
+    // Where the estimate column goes when it comes back: after this logical
+    // column (-1: first), at this width in pixels; first after the monthly fee.
+    int m_estimateAfter = 3;
+    int m_estimateWidth = 0;
+    QString m_saveFolder;
 
     QWidget* m_client = nullptr;
     CriteriaPages* m_tabRTF = nullptr;
@@ -196,6 +215,9 @@ private:
     QStatusBar* m_statusBar1 = nullptr;
     StatusText* m_statusLabel = nullptr;
     QLabel* m_skippedNotice = nullptr;
+    QMenu* m_mnuFile = nullptr;
+    QAction* m_mnuFileSave = nullptr;
+    QAction* m_mnuFileExit = nullptr;
     QMenu* m_mnuHelp = nullptr;
     QAction* m_mnuHelpHelp = nullptr;
     QAction* m_mnuHelpVer = nullptr;

@@ -42,12 +42,15 @@ QString u(const char16_t* text)
     return QString::fromUtf16(text);
 }
 
+constexpr char16_t kEstimateTip[]
+    = u"月に接続する時間を入力すると、一覧に月額の目安を表示します。空白なら表示しません。";
+
 // Every criteria control of the window.
 QList<QWidget*> criteriaControls(const Form1& w)
 {
     QList<QWidget*> list { w.FormFirst(), w.FormHome(), w.FormHour(), w.FormMoney1(),
         w.FormMoney2(), w.Place1(), w.FormKotei(), w.FormJuko(), w.FormJuryo(), w.FormShiharai(),
-        w.Piafs(), w.Command3() };
+        w.Piafs(), w.Command3(), w.FormEstimate() };
     for (int i = 0; i < 7; ++i)
         list.append(w.Modem(i));
     for (int i = 0; i < 3; ++i)
@@ -57,8 +60,8 @@ QList<QWidget*> criteriaControls(const Form1& w)
 
 QList<QLineEdit*> textFields(const Form1& w)
 {
-    return { w.FormFirst(), w.FormHome(), w.FormHour(), w.FormMoney1(), w.FormMoney2(),
-        w.Place1() };
+    return { w.FormFirst(), w.FormHome(), w.FormHour(), w.FormMoney1(), w.FormMoney2(), w.Place1(),
+        w.FormEstimate() };
 }
 
 bool looksGreyed(const QLineEdit* field)
@@ -80,7 +83,7 @@ bool looksNormal(const QLineEdit* field)
 // The page a control lies on, or -1.
 int pageOf(const Form1& w, const QWidget* control)
 {
-    for (int page = 0; page < 4; ++page) {
+    for (int page = 0; page < w.TabRTF()->count(); ++page) {
         if (w.FraTab(page)->isAncestorOf(control))
             return page;
     }
@@ -104,7 +107,8 @@ QList<QWidget*> focusStops(const Form1& w)
         w.FormFirst(), w.FormHour(), w.FormKotei(), w.FormJuko(), w.FormJuryo(), w.Modem(0),
         w.Modem(1), w.Modem(2), w.Modem(3), w.Modem(4), w.Modem(5), w.Modem(6), w.FormHome(),
         w.FormCgi(0), w.Command1(), w.Command3(), w.Command2(), w.TabRTF()->tabBar(), w.ListView1(),
-        w.FormCgi(1), w.FormPlace2(1), w.FormPlace2(2), w.FormCgi(2), w.Piafs(), w.FormShiharai() };
+        w.FormCgi(1), w.FormPlace2(1), w.FormPlace2(2), w.FormCgi(2), w.Piafs(), w.FormShiharai(),
+        w.FormEstimate() };
     QList<QWidget*> stops;
     for (QWidget* widget : order) {
         const auto* option = qobject_cast<QRadioButton*>(widget);
@@ -153,12 +157,13 @@ private slots:
         QVERIFY(!w.windowIcon().isNull());
         QCOMPARE(w.outerWidth(), 8220);
         QCOMPARE(w.outerHeight(), 3000);
-        QCOMPARE(w.TabRTF()->count(), 4);
+        QCOMPARE(w.TabRTF()->count(), 5); // the design's four and the hours page
         QCOMPARE(w.TabRTF()->currentIndex(), 0);
         QCOMPARE(w.TabRTF()->currentWidget(), w.FraTab(0));
         QCOMPARE(w.focusWidget(), w.Place1());
-        const QStringList tabs { u(u"地域"), u(u"料金"), u(u"速度"), u(u"ホームページ") };
-        for (int i = 0; i < 4; ++i) {
+        const QStringList tabs { u(u"地域"), u(u"料金"), u(u"速度"), u(u"ホームページ"),
+            u(u"目安") };
+        for (int i = 0; i < 5; ++i) {
             QCOMPARE(w.TabRTF()->tabText(i), tabs[i]);
             QCOMPARE(w.FraTab(i)->frameShape(), QFrame::NoFrame);
         }
@@ -330,6 +335,8 @@ private slots:
             { "Piafs", u"PIAFSに対応したAPがある料金体系のみを表示します。" },
             { "Label9", u"基本料金に含まれるﾎｰﾑﾍﾟｰｼﾞ容量を指定します。" },
             { "Frame5", u"自作のCGIﾌﾟﾛｸﾞﾗﾑが使用できるかどうかを指定します。" },
+            { "Label13", kEstimateTip },
+            { "FormEstimate", kEstimateTip },
         };
         QSet<QWidget*> tipped;
         for (const Tip& tip : tips) {
@@ -356,6 +363,7 @@ private slots:
             { "Label2", u"入会金(&F):", w.FormFirst() },
             { "Label7", u"基本時間(&H):", w.FormHour() },
             { "Label9", u"無料のホームページ容量(&H)", w.FormHome() },
+            { "Label13", u"月の利用時間(&U):", w.FormEstimate() },
         };
         for (const Buddy& buddy : buddies) {
             auto* label = w.findChild<QLabel*>(QString::fromLatin1(buddy.label));
@@ -368,6 +376,11 @@ private slots:
         w.Command1()->setFocus();
         QTest::keyClick(&w, Qt::Key_P, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), w.Place1());
+        // As every label's, the hours label's key works while its page is in front.
+        w.TabRTF()->setCurrentIndex(4);
+        w.Command1()->setFocus();
+        QTest::keyClick(&w, Qt::Key_U, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), w.FormEstimate());
     }
 
     void focusOrder()
@@ -378,7 +391,7 @@ private slots:
             w.Modem(0), w.Modem(1), w.Modem(2), w.Modem(3), w.Modem(4), w.Modem(5), w.Modem(6),
             w.FormHome(), w.FormCgi(0), w.Command1(), w.Command3(), w.Command2(),
             w.TabRTF()->tabBar(), w.ListView1(), w.FormCgi(1), w.FormPlace2(1), w.FormPlace2(2),
-            w.FormCgi(2), w.Piafs(), w.FormShiharai() };
+            w.FormCgi(2), w.Piafs(), w.FormShiharai(), w.FormEstimate() };
         QList<QWidget*> chain;
         QWidget* next = w.Place1();
         do {
@@ -537,7 +550,8 @@ private slots:
         const CriteriaControls start;
         const CriteriaControls now = w.criteriaControls();
         QVERIFY(now.Place1.empty() && now.FormMoney1.empty() && now.FormMoney2.empty()
-            && now.FormFirst.empty() && now.FormHour.empty() && now.FormHome.empty());
+            && now.FormFirst.empty() && now.FormHour.empty() && now.FormHome.empty()
+            && now.EstimateHoursText.empty());
         QCOMPARE(now.FormKotei, start.FormKotei);
         QCOMPARE(now.FormJuko, start.FormJuko);
         QCOMPARE(now.FormJuryo, start.FormJuryo);
@@ -590,6 +604,7 @@ private slots:
         QTest::newRow("where the search left it") << QString();
         QTest::newRow("text field") << QStringLiteral("FormMoney1");
         QTest::newRow("area-code field") << QStringLiteral("Place1");
+        QTest::newRow("hours field") << QStringLiteral("FormEstimate");
         QTest::newRow("check box") << QStringLiteral("Modem(4)");
         QTest::newRow("option button") << QStringLiteral("FormCgi(0)");
         QTest::newRow("tab strip") << QStringLiteral("TabRTF");
@@ -739,7 +754,7 @@ private slots:
         const QList<Case> cases { { 0, w.Place1(), 15 }, { 0, w.FormPlace2(0), 15 },
             { 1, w.FormMoney1(), 16 }, { 1, w.FormShiharai(), 16 }, { 1, w.FormJuryo(), 16 },
             { 2, w.Modem(6), 17 }, { 2, w.Piafs(), 17 }, { 3, w.FormHome(), 18 },
-            { 3, w.FormCgi(0), 18 } };
+            { 3, w.FormCgi(0), 18 }, { 4, w.FormEstimate(), 19 } };
         QList<int> expected;
         for (const Case& c : cases) {
             w.TabRTF()->setCurrentIndex(c.page);
@@ -748,10 +763,12 @@ private slots:
             QTest::keyClick(&w, Qt::Key_F1);
             expected.append(c.topic);
         }
-        w.TabRTF()->setCurrentIndex(1);
-        w.TabRTF()->setFocus();
-        QTest::keyClick(&w, Qt::Key_F1);
-        expected.append(16);
+        for (const int tab : { 1, 4 }) {
+            w.TabRTF()->setCurrentIndex(tab);
+            w.TabRTF()->setFocus();
+            QTest::keyClick(&w, Qt::Key_F1);
+            expected.append(15 + tab);
+        }
         QCOMPARE(asked, expected);
         QCOMPARE(files.last(), w.helpFile());
 

@@ -3,12 +3,16 @@
 //   kumoroku-screenshots start <out.png>
 //   kumoroku-screenshots progress <out.png>   (a search under way)
 //   kumoroku-screenshots result <out.png>     (after a search, list filled)
+//   kumoroku-screenshots estimate <out.png>   (a search for 40 hours a month,
+//                                              sorted by the estimate)
 // The data file is the one beside the program.
+#include "search/ResultRow.h"
 #include "search/SearchStatus.h"
 #include "ui/main/Form1.h"
 #include "ui/main/UiLook.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -31,7 +35,7 @@ void photograph(const QString& out)
 int main(int argc, char* argv[])
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s start|progress|result out.png\n", argv[0]);
+        std::fprintf(stderr, "usage: %s start|progress|result|estimate out.png\n", argv[0]);
         return 2;
     }
     QApplication app(argc, argv);
@@ -61,10 +65,15 @@ int main(int argc, char* argv[])
                 }
             });
             during.start();
-            window.TabRTF()->setCurrentIndex(1);
+            const bool estimate = stage == QLatin1String("estimate");
+            window.TabRTF()->setCurrentIndex(estimate ? 4 : 1);
+            if (estimate)
+                window.FormEstimate()->setText(QStringLiteral("40"));
             window.Command1()->click();
             during.stop();
-            if (stage == QLatin1String("result"))
+            if (estimate)
+                window.ListView1_ColumnClick(kumoroku::kEstimateColumn + 1);
+            if (stage == QLatin1String("result") || estimate)
                 photograph(out);
         }
         window.close();

@@ -1,0 +1,487 @@
+// The window's additions around the result list: the hours page and the
+// estimate column it brings, the File menu's save and exit, and the address
+// of the row under the pointer in the status bar.
+
+#include "TestData.h"
+#include "UrlCatcher.h"
+#include "platform/qt/QtText.h"
+#include "platform/text/JapaneseText.h"
+#include "search/ResultRow.h"
+#include "search/SearchStatus.h"
+#include "ui/main/Form1.h"
+#include "ui/main/ResultListModel.h"
+#include "ui/main/ResultListView.h"
+#include "ui/main/UiLook.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace kumoroku;
+using kumoroku::testing::makeRow;
+
+namespace {
+
+QString u(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+// A monthly plan at the given fee; with hours its estimate is that fee.
+std::string fixedPlanLine(std::u16string_view name, int fee)
+{
+    const std::u16string line = std::u16string(name) + u",http://" + std::u16string(name)
+        + u".example/,1000,1," + QString::number(fee).toStdU16String()
+        + u",1,,,0,56000,64,10,1,0,,1,1,03_06_,0,備考\r\n";
+    return *text::encodeCp932(line);
+}
+
+QByteArray fileBytes(const std::filesystem::path& path)
+{
+    QFile file(QString::fromStdString(path.string()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray bytes(const std::string& text)
+{
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int entries(const std::filesystem::path& folder)
+{
+    return static_cast<int>(std::distance(
+        std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+}
+
+QList<int> allRows(const Form1& w)
+{
+    QList<int> rows;
+    for (int row = 0; row < w.listModel()->rowCount(); ++row)
+        rows.append(row);
+    return rows;
+}
+
+} // namespace
+
+class EstimateAndSaveTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerJapaneseUiFont(); }
+
+    void init()
+    {
+        m_status = SearchStatus {};
+        m_folder = kumoroku::testing::scratchFolder(QTest::currentTestFunction());
+        m_window = std::make_unique<Form1>(
+            m_status, m_folder / "kumoroku.dat", m_folder / "kensaku.tmp");
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        std::ofstream data(m_folder / "kumoroku.dat", std::ios::binary | std::ios::trunc);
+        data << *text::encodeCp932(u"名前,URL,入会金,区分,料金,期間,従量円,従量分,基本時間,"
+                                   u"アナログ,ISDN,HP,CGI,PIAFS,予備,カード,銀行,AP,固定,備考\r\n")
+             << fixedPlanLine(u"bnet", 3000) << fixedPlanLine(u"anet", 1200)
+             << fixedPlanLine(u"cnet", 2500);
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        Form1::setMessageBoxHookForTesting({});
+        Form1::setSaveDialogHookForTesting({});
+    }
+
+    // The field lets in only what a search reads as whole hours, so it never
+    // holds text that would quietly ask for no estimate.
+    void hoursFieldTakesOnlyWholeHours_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("hours") << "40"
+                               << "40";
+        QTest::newRow("the most a month holds") << "744"
+                                                << "744";
+        QTest::newRow("beyond a month: last digit refused") << "745"
+                                                            << "74";
+        QTest::newRow("zero") << "0"
+                              << "0";
+        QTest::newRow("letters") << "abc" << QString();
+        QTest::newRow("a fraction's point") << "8.5"
+                                            << "85";
+        QTest::newRow("a sign") << "-3"
+                                << "3";
+        QTest::newRow("full-width digits") << u(u"１２") << u(u"１２");
+        QTest::newRow("full-width, beyond a month") << u(u"７４５") << QString();
+    }
+
+    void hoursFieldTakesOnlyWholeHours()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        Form1& w = *m_window;
+        w.TabRTF()->setCurrentIndex(4);
+        w.FormEstimate()->setFocus();
+        bool ascii = true;
+        for (const QChar c : typed)
+            ascii = ascii && c.unicode() < 0x80;
+        if (ascii) {
+            QTest::keyClicks(w.FormEstimate(), typed);
+        } else {
+            // Full-width text comes from the input method, committed at once.
+            QInputMethodEvent commit;
+            commit.setCommitString(typed);
+            QCoreApplication::sendEvent(w.FormEstimate(), &commit);
+        }
+        QCOMPARE(w.FormEstimate()->text(), kept);
+        QCOMPARE(toQString(w.criteriaControls().EstimateHoursText), kept);
+    }
+
+    // The page is the fifth, after the design's four, and its field joins
+    // the lock and the reset of the other criteria.
+    void hoursPageLocksAndResets()
+    {
+        Form1& w = *m_window;
+        QCOMPARE(w.TabRTF()->tabText(4), u(u"目安"));
+        QCOMPARE(w.TabRTF()->indexOf(w.FraTab(3)), 3);
+        QVERIFY(w.FraTab(4)->isAncestorOf(w.FormEstimate()));
+        auto* unit = w.findChild<QLabel*>(QStringLiteral("Label14"));
+        QVERIFY(unit != nullptr && unit->text() == u(u"時間"));
+        w.FormEstimate()->setText(QStringLiteral("40"));
+        w.LockCriteria();
+        QVERIFY(!w.FormEstimate()->isEnabled());
+        w.UnlockCriteria();
+        QVERIFY(w.FormEstimate()->isEnabled());
+        QCOMPARE(w.FormEstimate()->text(), QStringLiteral("40"));
+        w.Command3()->click();
+        QVERIFY(w.FormEstimate()->text().isEmpty());
+    }
+
+    // With hours the column comes next to the monthly fee at its width and
+    // sorts by value; without them it is gone and the list is what it was.
+    // Where the user drags the columns, the order stays across searches.
+    void estimateColumnFollowsTheHours()
+    {
+        Form1& w = *m_window;
+        QHeaderView* header = w.ListView1()->header();
+        w.Command1()->click();
+        QCOMPARE(w.listModel()->columnCount(), ResultRow::ColumnCount);
+        QCOMPARE(header->count(), ResultRow::ColumnCount);
+        // The user drags "入会金" to the front.
+        header->moveSection(header->visualIndex(1), 0);
+        const QByteArray withoutHours
+            = bytes(w.ListView1()->tableText(TableFormat::Csv, allRows(w)));
+
+        w.FormEstimate()->setText(QStringLiteral("40"));
+        w.Command1()->click();
+        QCOMPARE(w.listModel()->columnCount(), ResultRow::ColumnCount + 1);
+        QCOMPARE(w.listModel()->headerData(kEstimateColumn, Qt::Horizontal, Qt::DisplayRole),
+            QVariant(u(u"月額目安")));
+        QCOMPARE(header->visualIndex(kEstimateColumn), header->visualIndex(3) + 1);
+        QCOMPARE(header->visualIndex(1), 0);
+        QCOMPARE(header->sectionSize(kEstimateColumn), twips(750));
+        QVERIFY(!header->isSectionHidden(kEstimateColumn));
+
+        // Sorted by a click on its header, twice.
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(kEstimateColumn) + 5, header->height() / 2));
+        QCOMPARE(w.LastSortColumn(), kEstimateColumn + 1);
+        const auto column = [&](int c) {
+            QStringList texts;
+            for (int row = 0; row < w.listModel()->rowCount(); ++row)
+                texts.append(w.listModel()->text(row, c));
+            return texts;
+        };
+        QCOMPARE(column(0), (QStringList { "anet", "cnet", "bnet" }));
+        QCOMPARE(column(kEstimateColumn).first().trimmed(), u(u"1200円"));
+        w.ListView1_ColumnClick(kEstimateColumn + 1);
+        QCOMPARE(column(0), (QStringList { "bnet", "cnet", "anet" }));
+
+        // Ctrl+C in the window copies what it shows, the estimate included.
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.ListView1()->selectionModel()->select(w.listModel()->index(2, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        w.ListView1()->setFocus();
+        QTest::keyClick(w.ListView1(), Qt::Key_C, Qt::ControlModifier);
+        const QStringList copied
+            = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+        QCOMPARE(copied.size(), 3);
+        QVERIFY(
+            copied[0].startsWith(u(u"入会金\tプロバイダー名\t区分\t料金(月あたり)\t月額目安\t")));
+        QVERIFY(copied[1].contains(u(u"\tanet\t")));
+
+        // The user moves the estimate to the end; a search without hours
+        // lists exactly what it listed before, and the next with hours puts
+        // the column back where the user had it.
+        header->moveSection(header->visualIndex(kEstimateColumn), header->count() - 1);
+        header->resizeSection(kEstimateColumn, 77);
+        w.FormEstimate()->clear();
+        w.Command1()->click();
+        QCOMPARE(w.listModel()->columnCount(), ResultRow::ColumnCount);
+        QCOMPARE(header->count(), ResultRow::ColumnCount);
+        QCOMPARE(bytes(w.ListView1()->tableText(TableFormat::Csv, allRows(w))), withoutHours);
+
+        w.FormEstimate()->setText(QStringLiteral("10"));
+        w.Command1()->click();
+        QCOMPARE(header->visualIndex(kEstimateColumn), header->count() - 1);
+        QCOMPARE(header->sectionSize(kEstimateColumn), 77);
+    }
+
+    void fileMenuSitsBeforeHelp()
+    {
+        Form1& w = *m_window;
+        const QList<QAction*> menus = w.menuBar()->actions();
+        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus[0], w.mnuFile()->menuAction());
+        QCOMPARE(menus[1], w.mnuHelp()->menuAction());
+        QCOMPARE(w.mnuFile()->title(), u(u"ファイル(&F)"));
+        QCOMPARE(w.mnuFileSave()->text(), u(u"結果を保存(&S)..."));
+        QCOMPARE(w.mnuFileExit()->text(), u(u"終了(&X)"));
+
+        // Saving needs rows, and no search running.
+        QVERIFY(!w.mnuFileSave()->isEnabled());
+        bool checkedDuring = false;
+        QTimer during;
+        during.setInterval(0);
+        connect(&during, &QTimer::timeout, [&] {
+            if (m_status.SearchBusy) {
+                checkedDuring = true;
+                QVERIFY(!w.mnuFileSave()->isEnabled());
+            }
+        });
+        during.start();
+        w.Command1()->click();
+        during.stop();
+        QVERIFY(checkedDuring);
+        QVERIFY(w.mnuFileSave()->isEnabled());
+
+        w.mnuFileExit()->trigger();
+        QVERIFY(!w.isVisible());
+    }
+
+    // The rows shown, in their order and columns, in the format the filter
+    // names; a name without extension takes the filter's.
+    void saveWritesTheRowsShown_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("CSV, extension added") << 0 << "list"
+                                              << "list.csv";
+        QTest::newRow("TSV, extension added") << 1 << "list"
+                                              << "list.tsv";
+        QTest::newRow("TSV under its own name") << 1 << "list.txt"
+                                                << "list.txt";
+    }
+
+    void saveWritesTheRowsShown()
+    {
+        QFETCH(int, filter);
+        QFETCH(QString, name);
+        QFETCH(QString, written);
+        Form1& w = *m_window;
+        w.listModel()->appendRow(
+            makeRow({ u"=HYPERLINK(\"x\")", u" 1000円" }, u"http://b.example/"));
+        w.listModel()->appendRow(makeRow({ u"ｶﾝﾏ,ネット", u"  500円" }, u"http://a.example/"));
+        w.ListView1()->show();
+        w.ListView1()->header()->moveSection(w.ListView1()->header()->visualIndex(1), 0);
+        w.ListView1_ColumnClick(2); // by the join fee: the second row first
+        QString target = QString::fromStdString((m_folder / name.toStdString()).string());
+        std::filesystem::remove(m_folder / written.toStdString());
+        QStringList filters;
+        Form1::setSaveDialogHookForTesting([&](QFileDialog& dialog) {
+            filters = dialog.nameFilters();
+            dialog.selectNameFilter(filters.value(filter));
+            return target;
+        });
+        QVERIFY(w.mnuFileSave()->isEnabled());
+        w.mnuFileSave()->trigger();
+        QCOMPARE(filters.size(), 2);
+
+        const QByteArray saved = fileBytes(m_folder / written.toStdString());
+        const bool csv = filter == 0;
+        QCOMPARE(saved,
+            bytes(w.ListView1()->tableText(csv ? TableFormat::Csv : TableFormat::Tsv, { 0, 1 })));
+        const QString text = QString::fromUtf8(saved);
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(saved.startsWith("\xEF\xBB\xBF"), csv);
+        const QString separator = csv ? QStringLiteral(",") : QStringLiteral("\t");
+        QVERIFY(lines[0].contains(u(u"入会金") + separator + u(u"プロバイダー名") + separator));
+        const QString quoted = csv ? u(u"\"ｶﾝﾏ,ネット\"") : u(u"ｶﾝﾏ,ネット");
+        QVERIFY2(lines[1].startsWith(u(u"  500円") + separator + quoted), qPrintable(lines[1]));
+        // A cell a spreadsheet would run as a formula is saved as text.
+        QVERIFY2(lines[2].contains(u(u"'=HYPERLINK(")), qPrintable(lines[2]));
+        QVERIFY(lines[2].endsWith(QStringLiteral("http://b.example/")));
+    }
+
+    // A failed save says why and leaves what was there: no file where the
+    // folder is missing, and an old file byte for byte.
+    void failedSaveKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("missing folder") << "missing";
+        QTest::newRow("folder is a file") << "file";
+        QTest::newRow("read-only folder") << "readonly";
+        QTest::newRow("write cut short") << "full";
+    }
+
+    void failedSaveKeepsTheOldFile()
+    {
+        QFETCH(QString, how);
+        Form1& w = *m_window;
+        for (int i = 0; i < 20; ++i)
+            w.listModel()->appendRow(makeRow({ u"ISP", u" 1000円" }, u"http://isp.example/"));
+        const std::filesystem::path folder = m_folder / "out";
+        std::filesystem::create_directories(folder);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        std::filesystem::path target = folder / "old.csv";
+        {
+            std::ofstream(target, std::ios::binary | std::ios::trunc) << "old,contents\r\n";
+        }
+        const QByteArray before = fileBytes(target);
+        if (how == QLatin1String("missing"))
+            target = m_folder / "no such folder" / "list.csv";
+        else if (how == QLatin1String("file"))
+            target = target / "list.csv";
+
+        rlimit limit {};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit saved = limit;
+        if (how == QLatin1String("readonly")) {
+            if (geteuid() == 0)
+                QSKIP("root writes into a read-only folder");
+            std::filesystem::permissions(
+                folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        } else if (how == QLatin1String("full")) {
+            // The file system refuses bytes past the first 64, as a full disk would.
+            std::signal(SIGXFSZ, SIG_IGN);
+            limit.rlim_cur = 64;
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+
+        QString message;
+        QString informative;
+        Form1::setMessageBoxHookForTesting([&](QMessageBox& box) {
+            message = box.text();
+            informative = box.informativeText();
+        });
+        Form1::setSaveDialogHookForTesting(
+            [&](QFileDialog&) { return QString::fromStdString(target.string()); });
+        w.mnuFileSave()->trigger();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+
+        QCOMPARE(message, u(u"結果を保存できませんでした。"));
+        QVERIFY2(
+            informative.contains(QString::fromStdString(target.string())), qPrintable(informative));
+        QVERIFY2(informative.size() > static_cast<qsizetype>(target.string().size()) + 5,
+            qPrintable(informative)); // a reason before the path
+        QCOMPARE(fileBytes(folder / "old.csv"), before);
+        // Nothing half-written is left beside it.
+        QCOMPARE(entries(folder), 1);
+        QVERIFY(!std::filesystem::exists(m_folder / "no such folder"));
+    }
+
+    void cancelledSaveWritesNothing()
+    {
+        Form1& w = *m_window;
+        w.listModel()->appendRow(makeRow({ u"ISP" }));
+        bool asked = false;
+        Form1::setSaveDialogHookForTesting([&](QFileDialog&) {
+            asked = true;
+            return QString();
+        });
+        Form1::setMessageBoxHookForTesting([](QMessageBox&) { QFAIL("no message expected"); });
+        w.mnuFileSave()->trigger();
+        QVERIFY(asked);
+        QCOMPARE(entries(m_folder), 1);
+    }
+
+    // While the pointer rests on a row the status bar shows where it leads;
+    // the count comes back when it leaves. A refused address says so, also
+    // when the row is pressed.
+    void statusBarShowsTheRowsAddress()
+    {
+        Form1& w = *m_window;
+        w.Command1()->click();
+        const QString count = w.statusText();
+        w.listModel()->clear();
+        w.listModel()->appendRow(makeRow({ u"A" }, u"http://www.net.example/"));
+        w.listModel()->appendRow(makeRow({ u"B" }, u"http://p\u0430ypal.example/"));
+        w.listModel()->appendRow(makeRow({ u"C" }, u"file:///etc/passwd"));
+        ResultListView* list = w.ListView1();
+        QStatusBar* bar = w.StatusBar1();
+        const QList<QPair<int, QString>> cases {
+            { 0, QStringLiteral("http://www.net.example/") },
+            { 1, QStringLiteral("http://xn--pypal-4ve.example/") },
+            { 2, u(u"このアドレスは開けません") },
+        };
+        for (const auto& [row, shown] : cases) {
+            QTest::mouseMove(
+                list->viewport(), list->visualRect(w.listModel()->index(row, 0)).center());
+            QTRY_COMPARE(bar->currentMessage(), shown);
+        }
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(list, &leave);
+        QVERIFY(bar->currentMessage().isEmpty());
+        QCOMPARE(w.statusText(), count);
+
+        kumoroku::testing::UrlCatcher catcher;
+        list->selectionModel()->select(w.listModel()->index(2, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        w.ListView1_MouseDown(Qt::LeftButton);
+        QCOMPARE(bar->currentMessage(), u(u"このアドレスは開けません"));
+        QVERIFY(catcher.opened.isEmpty());
+
+        // A new search takes the message away with the hidden list.
+        w.Command1()->click();
+        QVERIFY(bar->currentMessage().isEmpty());
+    }
+
+    // The help file has the hours page's topic and names its field as the
+    // window does.
+    void helpTopicNamesTheField()
+    {
+        QFile help(QStringLiteral(KUMOROKU_SOURCE_DIR "/resources/kumoroku.hlp"));
+        QVERIFY(help.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(help.readAll());
+        const qsizetype topic = text.indexOf(QStringLiteral("name=\"topic-19\""));
+        QVERIFY(topic >= 0);
+        const QString label = m_window->findChild<QLabel*>(QStringLiteral("Label13"))->text();
+        QString field = label;
+        field.remove(QLatin1Char('&')).chop(1); // "月の利用時間(U)" without the colon
+        QVERIFY2(text.indexOf(field, topic) > topic, qPrintable(field));
+        QVERIFY(text.indexOf(QStringLiteral("744"), topic) > topic);
+    }
+
+    // Ends the slots for moc.
+    // NOLINTNEXTLINE(readability-redundant-access-specifiers)
+private:
+    SearchStatus m_status;
+    std::filesystem::path m_folder;
+    std::unique_ptr<Form1> m_window;
+};
+
+QTEST_MAIN(EstimateAndSaveTest)
+#include "EstimateAndSaveTest.moc"
