@@ -32,7 +32,7 @@ constexpr std::array<int, kStoredColumns> kWidthTwips {
     1440,
     5000,
     0,
-    750,
+    1200,
 };
 
 // A packed row: the end of each text as two code units (low, high), then

@@ -198,7 +198,7 @@ private slots:
             QVariant(u(u"月額目安")));
         QCOMPARE(header->visualIndex(kEstimateColumn), header->visualIndex(3) + 1);
         QCOMPARE(header->visualIndex(1), 0);
-        QCOMPARE(header->sectionSize(kEstimateColumn), twips(750));
+        QCOMPARE(header->sectionSize(kEstimateColumn), twips(1200));
         QVERIFY(!header->isSectionHidden(kEstimateColumn));
 
         // Sorted by a click on its header, twice.
