@@ -17,7 +17,7 @@ fi
 minutes=$1
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_szdd fuzz_records fuzz_text fuzz_criteria)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_szdd fuzz_records fuzz_text fuzz_criteria fuzz_webaddress fuzz_helptopic)
 
 build=build-fuzz
 CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
