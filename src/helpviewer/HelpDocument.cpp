@@ -1,0 +1,60 @@
+#include "helpviewer/HelpDocument.h"
+
+#include "platform/qt/ShellOpen.h"
+
+#include <QImage>
+#include <QTextBlock>
+
+namespace kumoroku::help {
+
+QString topicAnchor(int topic)
+{
+    return topic > 0 ? QStringLiteral("topic-%1").arg(topic) : QStringLiteral("contents");
+}
+
+bool hasAnchor(const QTextDocument& document, const QString& anchor)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().anchorNames().contains(anchor))
+                return true;
+        }
+    }
+    return false;
+}
+
+QString anchorToShow(const QTextDocument& document, int topic)
+{
+    const QString wanted = topicAnchor(topic);
+    return hasAnchor(document, wanted) ? wanted : topicAnchor(0);
+}
+
+HelpLink classifyHelpLink(const QUrl& link)
+{
+    // Only a bare "#name": a scheme, host, path or query would point outside.
+    if (link.scheme().isEmpty() && link.authority().isEmpty() && link.path().isEmpty()
+        && !link.hasQuery() && link.hasFragment() && !link.fragment().isEmpty())
+        return { HelpLink::Kind::Topic, link.fragment(QUrl::FullyDecoded) };
+    const QString text = link.toString(QUrl::FullyEncoded);
+    if (isOpenableWebAddress(text))
+        return { HelpLink::Kind::Web, text };
+    return {};
+}
+
+QVariant HelpDocument::loadResource(int type, const QUrl& name)
+{
+    Q_UNUSED(name)
+    ++m_refused;
+    // Never an invalid or empty value: Qt's image handler reads the file
+    // itself when it gets no picture, so it gets a blank one.
+    if (type == QTextDocument::ImageResource) {
+        QImage blank(1, 1, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        return blank;
+    }
+    if (type == QTextDocument::StyleSheetResource || type == QTextDocument::HtmlResource)
+        return QString();
+    return QByteArray();
+}
+
+} // namespace kumoroku::help
