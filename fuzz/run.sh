@@ -9,6 +9,8 @@
 # into fuzz/corpus/<target> so that the replay in the test suite keeps them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Leaks inside system libraries (fontconfig under the Qt targets) are not ours.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 
 if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]] || [ "$1" -lt 1 ]; then
     echo "usage: fuzz/run.sh <minutes> [target...]" >&2
