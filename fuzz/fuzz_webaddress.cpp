@@ -39,6 +39,14 @@ char lower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+int hexValue(char c)
+{
+    if (isDigit(c))
+        return c - '0';
+    c = lower(c);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
 // Scheme and authority of a URI reference; nothing when it has no scheme or
 // no "//" authority.
 std::optional<Authority> splitAuthority(std::string_view text)
@@ -81,14 +89,6 @@ std::optional<Authority> splitAuthority(std::string_view text)
     if (portColon != std::string_view::npos)
         a.port = authority.substr(portColon + 1);
     return a;
-}
-
-int hexValue(char c)
-{
-    if (isDigit(c))
-        return c - '0';
-    c = lower(c);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
 // Percent-decoded and in lower case; nothing when a '%' is not followed by two
@@ -150,10 +150,21 @@ bool isPlainAddress(std::string_view text)
     if (i == hostStart || i == labelStart || text[i - 1] == '-' || i - labelStart > 63
         || i - hostStart > 253)
         return false;
-    // All digits and dots reads as an IPv4 address, whose own rules differ.
+    // Labels that are all numbers (decimal, octal, or hex after "0x") read as
+    // an IPv4 address, whose own rules differ.
     bool numeric = true;
-    for (std::size_t k = hostStart; k < i; ++k)
-        numeric = numeric && (isDigit(text[k]) || text[k] == '.');
+    for (std::size_t k = hostStart; k < i && numeric;) {
+        std::size_t end = k;
+        while (end < i && text[end] != '.')
+            ++end;
+        std::string_view label = text.substr(k, end - k);
+        const bool hex = label.size() >= 2 && label[0] == '0' && lower(label[1]) == 'x';
+        if (hex)
+            label.remove_prefix(2);
+        for (const char c : label)
+            numeric = numeric && (isDigit(c) || (hex && hexValue(c) >= 0));
+        k = end + 1;
+    }
     if (numeric)
         return false;
     if (i < text.size() && text[i] == ':') {
