@@ -7,7 +7,7 @@ namespace kumoroku::help {
 
 // The largest help file the viewer reads: far above our own (a few KiB) and
 // small enough that laying it out stays within a few hundred MB.
-inline constexpr std::int64_t kMaxHelpFileBytes = 1024 * 1024;
+inline constexpr std::int64_t kMaxHelpFileBytes = std::int64_t { 1024 } * 1024;
 
 // What reading a help file gave: its text (UTF-8 decoded), or a message for
 // the user saying why it cannot be shown.

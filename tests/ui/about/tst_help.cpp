@@ -41,7 +41,7 @@ QString writeFile(const QString& name, const QByteArray& bytes)
 // A FIFO no one writes to: opening it for reading blocks for ever.
 QString makeFifo(const QString& name)
 {
-    const QString path = tmpPath(name);
+    QString path = tmpPath(name);
     QFile::remove(path);
     if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
         qFatal("cannot make FIFO %s", qPrintable(path));
@@ -264,7 +264,7 @@ void HelpTest::unfitHelpFiles_data()
     {
         QFile file(huge);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QVERIFY(file.resize(20 * 1024 * 1024));
+        QVERIFY(file.resize(qint64 { 20 } * 1024 * 1024));
     }
     QTest::newRow("20 MB") << huge << "大きすぎます";
     QTest::newRow("one byte over the bound")
