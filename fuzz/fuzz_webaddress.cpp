@@ -122,9 +122,9 @@ bool allAscii(std::string_view s)
 }
 
 // "http" or "https", "://", a host of letters, digits, '-' and '.' whose
-// labels are non-empty, at most 63 long (so DNS can carry them) and neither
-// begin nor end with '-', an optional port of
-// up to five digits below 65536, and a path of plain characters.
+// labels are non-empty, at most 63 long (so DNS can carry them), neither begin
+// nor end with '-', and the last of which begins with a letter; an optional
+// port of up to five digits below 65536, and a path of plain characters.
 bool isPlainAddress(std::string_view text)
 {
     std::size_t i = 0;
@@ -150,22 +150,9 @@ bool isPlainAddress(std::string_view text)
     if (i == hostStart || i == labelStart || text[i - 1] == '-' || i - labelStart > 63
         || i - hostStart > 253)
         return false;
-    // Labels that are all numbers (decimal, octal, or hex after "0x") read as
-    // an IPv4 address, whose own rules differ.
-    bool numeric = true;
-    for (std::size_t k = hostStart; k < i && numeric;) {
-        std::size_t end = k;
-        while (end < i && text[end] != '.')
-            ++end;
-        std::string_view label = text.substr(k, end - k);
-        const bool hex = label.size() >= 2 && label[0] == '0' && lower(label[1]) == 'x';
-        if (hex)
-            label.remove_prefix(2);
-        for (const char c : label)
-            numeric = numeric && (isDigit(c) || (hex && hexValue(c) >= 0));
-        k = end + 1;
-    }
-    if (numeric)
+    // A name's last label begins with a letter; anything else may read as a
+    // number in one of the IPv4 spellings, whose own rules differ.
+    if (!isAlpha(text[labelStart]))
         return false;
     if (i < text.size() && text[i] == ':') {
         const std::size_t portStart = ++i;
