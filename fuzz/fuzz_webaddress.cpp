@@ -123,7 +123,8 @@ bool allAscii(std::string_view s)
 
 // "http" or "https", "://", a host of letters, digits, '-' and '.' whose
 // labels are non-empty, at most 63 long (so DNS can carry them), neither begin
-// nor end with '-', and the last of which begins with a letter; an optional
+// nor end with '-' nor carry "--" third and fourth (an encoded international
+// name), and the last of which begins with a letter; an optional
 // port of up to five digits below 65536, and a path of plain characters.
 bool isPlainAddress(std::string_view text)
 {
@@ -143,6 +144,9 @@ bool isPlainAddress(std::string_view text)
             if (i == labelStart || text[i - 1] == '-' || i - labelStart > 63)
                 return false;
             labelStart = i + 1;
+        } else if (text[i] == '-' && i == labelStart + 3 && text[i - 1] == '-') {
+            // "xn--" and the like: an encoded international label.
+            return false;
         } else if (text[i] == '-' && i == labelStart) {
             return false;
         }
