@@ -58,8 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     HelpDocument document;
     document.setHtml(html);
-    document.setTextWidth(600);
-    document.documentLayout()->documentSize();
+    // The viewer lays out only what is not nested too deep.
+    if (tableDepth(document) <= kMaxTableDepth) {
+        document.setTextWidth(600);
+        document.documentLayout()->documentSize();
+    }
 
     const QString wanted = topicAnchor(topic);
     const QString shown = anchorToShow(document, topic);

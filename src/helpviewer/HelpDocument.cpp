@@ -4,6 +4,11 @@
 
 #include <QImage>
 #include <QTextBlock>
+#include <QTextFrame>
+#include <QTextTable>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace kumoroku::help {
 
@@ -27,6 +32,22 @@ QString anchorToShow(const QTextDocument& document, int topic)
 {
     const QString wanted = topicAnchor(topic);
     return hasAnchor(document, wanted) ? wanted : topicAnchor(0);
+}
+
+int tableDepth(const QTextDocument& document)
+{
+    // By hand, not by recursion: a hostile file nests as deep as it likes.
+    int deepest = 0;
+    std::vector<std::pair<const QTextFrame*, int>> pending { { document.rootFrame(), 0 } };
+    while (!pending.empty()) {
+        const auto [frame, outer] = pending.back();
+        pending.pop_back();
+        const int depth = outer + (qobject_cast<const QTextTable*>(frame) != nullptr ? 1 : 0);
+        deepest = std::max(deepest, depth);
+        for (const QTextFrame* child : frame->childFrames())
+            pending.emplace_back(child, depth);
+    }
+    return deepest;
 }
 
 HelpLink classifyHelpLink(const QUrl& link)

@@ -16,6 +16,13 @@ bool hasAnchor(const QTextDocument& document, const QString& anchor);
 // contents.
 QString anchorToShow(const QTextDocument& document, int topic);
 
+// Qt's layout time doubles with every level of tables in tables: deeper
+// than this, a small file would hold the viewer for minutes.
+inline constexpr int kMaxTableDepth = 8;
+
+// How deeply the document's tables are nested (0: no table).
+int tableDepth(const QTextDocument& document);
+
 // What a click on a link of the help file does.
 struct HelpLink
 {

@@ -73,9 +73,6 @@ HelpViewer::HelpViewer(const HelpRequest& request, QWidget* parent)
     m_browser->setObjectName(QStringLiteral("helpText"));
     m_browser->setOpenLinks(false);
     m_browser->setOpenExternalLinks(false);
-    m_document = new HelpDocument(m_browser);
-    m_browser->setDocument(m_document);
-    setCentralWidget(m_browser);
     connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpViewer::followLink);
 
     auto* toolBar = addToolBar(QStringLiteral("移動"));
@@ -95,13 +92,22 @@ HelpViewer::HelpViewer(const HelpRequest& request, QWidget* parent)
     m_history.push_back(0);
     updateActions();
 
+    // Read and checked before the browser lays it out: laying out is what
+    // a hostile file makes slow.
+    m_document = new HelpDocument(m_browser);
     const HelpText text = readHelpFile(request.file);
-    if (!text.error.isEmpty()) {
-        m_browser->setPlainText(text.error);
-        return;
+    QString error = text.error;
+    if (error.isEmpty()) {
+        m_document->setHtml(text.html);
+        if (tableDepth(*m_document) > kMaxTableDepth)
+            error = QStringLiteral("ヘルプファイル %1 は表の入れ子が深すぎるため表示できません。")
+                        .arg(request.file);
     }
-    m_browser->setHtml(text.html);
-    m_anchor = anchorToShow(*m_document, request.topic);
+    if (error.isEmpty())
+        m_anchor = anchorToShow(*m_document, request.topic);
+    else
+        m_document->setPlainText(error);
+    m_browser->setDocument(m_document);
 }
 
 HelpViewer::~HelpViewer() = default;

@@ -273,6 +273,17 @@ void HelpTest::unfitHelpFiles_data()
     QTest::newRow("at the bound") << writeFile(
         QStringLiteral("at.hlp"), page + QByteArray(bound - page.size(), ' '))
                                   << QString();
+    const auto nested = [&page](int depth) {
+        QByteArray html = page;
+        for (int i = 0; i < depth; ++i)
+            html += "<table border=\"1\"><tr><td>cell</td><td>";
+        return html;
+    };
+    // 40 levels would take Qt days to lay out.
+    QTest::newRow("tables nested too deep")
+        << writeFile(QStringLiteral("deep.hlp"), nested(40)) << "入れ子が深すぎる";
+    QTest::newRow("tables nested to the bound") << writeFile(QStringLiteral("nested.hlp"),
+        nested(kumoroku::help::kMaxTableDepth)) << QString();
     const QString link = tmpPath(QStringLiteral("link.hlp"));
     QFile::remove(link);
     QVERIFY(QFile::link(shippedHelp, link));
