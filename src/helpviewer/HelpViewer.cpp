@@ -73,6 +73,7 @@ HelpViewer::HelpViewer(const HelpRequest& request, QWidget* parent)
     m_browser->setObjectName(QStringLiteral("helpText"));
     m_browser->setOpenLinks(false);
     m_browser->setOpenExternalLinks(false);
+    setCentralWidget(m_browser);
     connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpViewer::followLink);
 
     auto* toolBar = addToolBar(QStringLiteral("移動"));

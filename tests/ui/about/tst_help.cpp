@@ -229,6 +229,9 @@ void HelpTest::viewerOpensAtTopic()
         viewer->show();
         QVERIFY(QTest::qWaitForWindowExposed(viewer));
     }
+    // The text fills the window below its tool bar.
+    QVERIFY(speed.browser()->width() == speed.width()
+        && speed.browser()->height() > speed.height() * 3 / 4);
     QCOMPARE(speed.shownAnchor(), QStringLiteral("topic-17"));
     QCOMPARE(contents.shownAnchor(), QStringLiteral("contents"));
     QCOMPARE(contents.browser()->verticalScrollBar()->value(), 0);
