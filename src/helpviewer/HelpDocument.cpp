@@ -52,6 +52,9 @@ int tableDepth(const QTextDocument& document)
 
 HelpLink classifyHelpLink(const QUrl& link)
 {
+    // A link QUrl could not read keeps its fragment but loses the rest.
+    if (!link.isValid())
+        return {};
     // Only a bare "#name": a scheme, host, path or query would point outside.
     if (link.scheme().isEmpty() && link.authority().isEmpty() && link.path().isEmpty()
         && !link.hasQuery() && link.hasFragment() && !link.fragment().isEmpty())

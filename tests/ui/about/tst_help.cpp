@@ -370,6 +370,7 @@ void HelpTest::links_data()
     QTest::newRow("empty user name") << "hidden user" << QStringList() << false;
     QTest::newRow("mailto") << "write mail" << QStringList() << false;
     QTest::newRow("javascript") << "run script" << QStringList() << false;
+    QTest::newRow("broken address ending in a topic") << "broken host" << QStringList() << false;
 }
 
 void HelpTest::links()
@@ -387,7 +388,8 @@ void HelpTest::links()
                    "<p><a href=\"https://isp.example/s?a=1\">secure web</a></p>"
                    "<p><a href=\"http://@isp.example/\">hidden user</a></p>"
                    "<p><a href=\"mailto:someone@isp.example\">write mail</a></p>"
-                   "<p><a href=\"javascript:alert(1)\">run script</a></p>"));
+                   "<p><a href=\"javascript:alert(1)\">run script</a></p>"
+                   "<p><a href=\"//isp.example\x1b#topic-2\">broken host</a></p>"));
     HelpViewer viewer(HelpRequest { file, 0 });
     viewer.show();
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
