@@ -9,6 +9,8 @@
 # into fuzz/corpus/<target> so that the replay in the test suite keeps them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Leaks inside system libraries (fontconfig under the Qt targets) are not ours.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 
 if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]] || [ "$1" -lt 1 ]; then
     echo "usage: fuzz/run.sh <minutes> [target...]" >&2
@@ -17,7 +19,8 @@ fi
 minutes=$1
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_szdd fuzz_records fuzz_text fuzz_criteria fuzz_output fuzz_cmdline)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_szdd fuzz_records fuzz_text fuzz_criteria fuzz_output fuzz_cmdline
+    fuzz_webaddress fuzz_helptopic)
 
 build=build-fuzz
 CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -1,11 +1,48 @@
 #include "helpviewer/HelpViewer.h"
 
+#include "helpviewer/HelpDocument.h"
+#include "helpviewer/HelpFile.h"
+#include "platform/qt/ShellOpen.h"
+
+#include <QAction>
 #include <QCommandLineParser>
-#include <QFile>
-#include <QTextBlock>
-#include <QTextDocument>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <functional>
+#include <utility>
 
 namespace kumoroku::help {
+
+namespace {
+
+// The browser never loads a source of its own: QTextBrowser would otherwise
+// follow file: and relative links and read whatever they name. Its Back and
+// Forward keys and mouse buttons go to the window's history.
+class HelpBrowser final : public QTextBrowser
+{
+public:
+    HelpBrowser(std::function<void(int)> move, QWidget* parent)
+        : QTextBrowser(parent)
+        , m_move(std::move(move))
+    {
+    }
+
+    void backward() override { m_move(-1); }
+    void forward() override { m_move(+1); }
+    void home() override { }
+    void reload() override { }
+
+protected:
+    QVariant loadResource(int, const QUrl&) override { return {}; }
+    void doSetSource(const QUrl&, QTextDocument::ResourceType) override { }
+
+private:
+    std::function<void(int)> m_move;
+};
+
+} // namespace
 
 HelpRequest parseHelpArguments(const QStringList& arguments)
 {
@@ -25,50 +62,123 @@ HelpRequest parseHelpArguments(const QStringList& arguments)
     return request;
 }
 
-QString topicAnchor(int topic)
-{
-    return topic > 0 ? QStringLiteral("topic-%1").arg(topic) : QStringLiteral("contents");
-}
-
-QString anchorToShow(const QTextDocument& document, int topic)
-{
-    QString wanted = topicAnchor(topic);
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().anchorNames().contains(wanted))
-                return wanted;
-        }
-    }
-    return topicAnchor(0);
-}
-
 HelpViewer::HelpViewer(const HelpRequest& request, QWidget* parent)
-    : QTextBrowser(parent)
+    : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("クモロク ヘルプ"));
     resize(640, 480);
-    setOpenExternalLinks(false);
 
-    QFile file(request.file);
-    if (request.file.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        setPlainText(request.file.isEmpty()
-                ? QStringLiteral("ヘルプファイルが指定されていません。")
-                : QStringLiteral("ヘルプファイル %1 を開けません。").arg(request.file));
-        return;
+    auto* browser = new HelpBrowser([this](int step) { moveInHistory(step); }, this);
+    m_browser = browser;
+    m_browser->setObjectName(QStringLiteral("helpText"));
+    m_browser->setOpenLinks(false);
+    m_browser->setOpenExternalLinks(false);
+    setCentralWidget(m_browser);
+    connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpViewer::followLink);
+
+    auto* toolBar = addToolBar(QStringLiteral("移動"));
+    toolBar->setObjectName(QStringLiteral("navigation"));
+    toolBar->setMovable(false);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_back = toolBar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("戻る"),
+        this, &HelpViewer::goBack);
+    m_back->setShortcuts({ QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back) });
+    m_back->setToolTip(QStringLiteral("戻る (Alt+←)"));
+    m_forward = toolBar->addAction(style()->standardIcon(QStyle::SP_ArrowForward),
+        QStringLiteral("進む"), this, &HelpViewer::goForward);
+    m_forward->setShortcuts(
+        { QKeySequence(Qt::ALT | Qt::Key_Right), QKeySequence(Qt::Key_Forward) });
+    m_forward->setToolTip(QStringLiteral("進む (Alt+→)"));
+
+    m_history.push_back(0);
+    updateActions();
+
+    // Read and checked before the browser lays it out: laying out is what
+    // a hostile file makes slow.
+    m_document = new HelpDocument(m_browser);
+    const HelpText text = readHelpFile(request.file);
+    QString error = text.error;
+    if (error.isEmpty()) {
+        m_document->setHtml(text.html);
+        if (tableDepth(*m_document) > kMaxTableDepth)
+            error = QStringLiteral("ヘルプファイル %1 は表の入れ子が深すぎるため表示できません。")
+                        .arg(request.file);
     }
-    setHtml(QString::fromUtf8(file.readAll()));
-    m_anchor = anchorToShow(*document(), request.topic);
+    if (error.isEmpty())
+        m_anchor = anchorToShow(*m_document, request.topic);
+    else
+        m_document->setPlainText(error);
+    m_browser->setDocument(m_document);
 }
+
+HelpViewer::~HelpViewer() = default;
 
 void HelpViewer::showEvent(QShowEvent* event)
 {
-    QTextBrowser::showEvent(event);
+    QMainWindow::showEvent(event);
     // Scrolling needs the final width, which the window has only once shown.
-    // The contents open the file at its very top.
-    if (!m_scrolled && !m_anchor.isEmpty() && m_anchor != topicAnchor(0)) {
-        m_scrolled = true;
-        scrollToAnchor(m_anchor);
+    // The contents (and a message) open at the very top, which the text laid
+    // out in the window's first, smaller size may have scrolled away from.
+    if (m_scrolled)
+        return;
+    m_scrolled = true;
+    if (!m_anchor.isEmpty() && m_anchor != topicAnchor(0))
+        m_browser->scrollToAnchor(m_anchor);
+    else
+        m_browser->verticalScrollBar()->setValue(0);
+    m_history[m_current] = m_browser->verticalScrollBar()->value();
+}
+
+void HelpViewer::followLink(const QUrl& link)
+{
+    const HelpLink target = classifyHelpLink(link);
+    switch (target.kind) {
+    case HelpLink::Kind::Topic: {
+        if (!hasAnchor(*m_document, target.target))
+            return;
+        QScrollBar* bar = m_browser->verticalScrollBar();
+        m_history[m_current] = bar->value();
+        m_history.resize(m_current + 1);
+        m_browser->scrollToAnchor(target.target);
+        m_history.push_back(bar->value());
+        ++m_current;
+        updateActions();
+        return;
     }
+    case HelpLink::Kind::Web:
+        openWebAddress(target.target);
+        return;
+    case HelpLink::Kind::Ignored:
+        return;
+    }
+}
+
+void HelpViewer::goBack()
+{
+    moveInHistory(-1);
+}
+
+void HelpViewer::goForward()
+{
+    moveInHistory(+1);
+}
+
+void HelpViewer::moveInHistory(int step)
+{
+    const auto wanted = static_cast<std::ptrdiff_t>(m_current) + step;
+    if (wanted < 0 || wanted >= static_cast<std::ptrdiff_t>(m_history.size()))
+        return;
+    QScrollBar* bar = m_browser->verticalScrollBar();
+    m_history[m_current] = bar->value();
+    m_current = static_cast<std::size_t>(wanted);
+    bar->setValue(m_history[m_current]);
+    updateActions();
+}
+
+void HelpViewer::updateActions()
+{
+    m_back->setEnabled(m_current > 0);
+    m_forward->setEnabled(m_current + 1 < m_history.size());
 }
 
 } // namespace kumoroku::help

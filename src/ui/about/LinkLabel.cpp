@@ -1,9 +1,73 @@
 #include "ui/about/LinkLabel.h"
 
+#include <QBitmap>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 
 namespace kumoroku {
+
+QCursor linkCursor()
+{
+    // '#' black outline, '.' white fill, blank: see-through. The tip of the
+    // index finger is the hot spot.
+    // clang-format off
+    static const char* const picture[32] = {
+        "                                ",
+        "                                ",
+        "                                ",
+        "                                ",
+        "                                ",
+        "                                ",
+        "                                ",
+        "                                ",
+        "                                ",
+        "            ###                 ",
+        "           #...#                ",
+        "           #...#                ",
+        "           #...#                ",
+        "           #...#                ",
+        "           #...####             ",
+        "           #...#...####         ",
+        "           #...#...#...#        ",
+        "           #...#...#....##      ",
+        "      ###  #...#...#...#..#     ",
+        "     #...###...#...#...#..#     ",
+        "     #....................#     ",
+        "     #....................#     ",
+        "     #....................#     ",
+        "      #...................#     ",
+        "       #..................#     ",
+        "        #.................#     ",
+        "        #.................#     ",
+        "        #.................#     ",
+        "         #...............#      ",
+        "         #################      ",
+        "                                ",
+        "                                ",
+    };
+    // clang-format on
+    QBitmap ink(32, 32);
+    QBitmap shape(32, 32);
+    ink.fill(Qt::color0);
+    shape.fill(Qt::color0);
+    {
+        QPainter inkPainter(&ink);
+        QPainter shapePainter(&shape);
+        inkPainter.setPen(Qt::color1);
+        shapePainter.setPen(Qt::color1);
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const char c = picture[y][x];
+                if (c == '#')
+                    inkPainter.drawPoint(x, y);
+                if (c != ' ')
+                    shapePainter.drawPoint(x, y);
+            }
+        }
+    }
+    return QCursor(ink, shape, 13, 9);
+}
 
 LinkLabel::LinkLabel(const QString& text, QWidget* parent)
     : QLabel(text, parent)
@@ -17,7 +81,7 @@ LinkLabel::LinkLabel(const QString& text, QWidget* parent)
     QPalette colours = palette();
     colours.setColor(QPalette::WindowText, QColor(0, 0, 255));
     setPalette(colours);
-    setCursor(Qt::PointingHandCursor);
+    setCursor(linkCursor());
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent* event)

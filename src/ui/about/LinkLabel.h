@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QCursor>
 #include <QLabel>
 
 namespace kumoroku {
 
-// A label drawn as a link (blue, underlined, pointing hand) that reports a
+// The pointer over a link: a 32 x 32 pointing hand in black and white, its
+// hot spot at the tip of the index finger (13, 9).
+QCursor linkCursor();
+
+// A label drawn as a link (blue, underlined, the hand pointer) that reports a
 // left click.
 class LinkLabel final : public QLabel
 {

@@ -12,9 +12,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using kumoroku::Form2;
 
@@ -68,6 +71,7 @@ private slots:
     void dataDateReadAgainForEveryDialog();
     void links_data();
     void links();
+    void linkPointer();
     void url1OpensTheTextItShows();
     void onlyOkCloses();
     void okEndsModalRun();
@@ -188,13 +192,37 @@ void Form2Test::dataDateEmptyWithoutFile()
 
 void Form2Test::dataDateEmptyForUnreadableFile()
 {
-    // Root reads it all the same.
-    const auto locked = tmpPath(QStringLiteral("locked.dat"));
+    // Root reads every file: the check runs in a child that gives up root,
+    // in a folder that user may enter.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QFile::setPermissions(dir.path(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const std::filesystem::path readable = QDir(dir.path()).filePath("readable.dat").toStdString();
+    const std::filesystem::path locked = QDir(dir.path()).filePath("locked.dat").toStdString();
+    writeDataFile(readable, QDate(2026, 1, 2));
     writeDataFile(locked, QDate(2026, 1, 2));
-    QFile::setPermissions(QString::fromStdString(locked.string()), QFileDevice::Permissions());
-    if (QFileInfo(QString::fromStdString(locked.string())).isReadable())
-        QSKIP("running as a user who reads every file");
-    QCOMPARE(kumoroku::fileDateText(locked), QString());
+    QVERIFY(QFile::setPermissions(QString::fromStdString(readable.string()),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    QVERIFY(
+        QFile::setPermissions(QString::fromStdString(locked.string()), QFileDevice::Permissions()));
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(100);
+        // The readable file shows the child reaches the folder at all.
+        if (kumoroku::fileDateText(readable).isEmpty())
+            ::_exit(101);
+        ::_exit(kumoroku::fileDateText(locked).isEmpty() ? 0 : 102);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    // 100: could not drop root; 101: folder out of reach; 102: date shown.
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 void Form2Test::dataDateReadAgainForEveryDialog()
@@ -235,7 +263,7 @@ void Form2Test::links()
     auto* link = dialog.findChild<QLabel*>(name);
     QVERIFY(link != nullptr);
 
-    QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(link->cursor().shape(), Qt::BitmapCursor);
     QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     QVERIFY(link->font().underline());
     QCOMPARE(link->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
@@ -247,6 +275,43 @@ void Form2Test::links()
     QTest::mouseClick(link, Qt::RightButton);
     QCOMPARE(m_opened.size(), 1);
     QVERIFY(dialog.isVisible());
+}
+
+void Form2Test::linkPointer()
+{
+    const Form2 dialog(tmpPath(QStringLiteral("none.dat")));
+    for (const char* name : { "Url1", "Mail", "Url2" }) {
+        const QCursor cursor = dialog.findChild<QLabel*>(QString::fromLatin1(name))->cursor();
+        QCOMPARE(cursor.shape(), Qt::BitmapCursor);
+        QCOMPARE(cursor.hotSpot(), QPoint(13, 9));
+        const QImage ink = cursor.bitmap().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shape = cursor.mask().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(ink.size(), QSize(32, 32));
+        QCOMPARE(shape.size(), QSize(32, 32));
+        const auto set
+            = [](const QImage& image, int x, int y) { return image.pixel(x, y) == qRgb(0, 0, 0); };
+        // The hot spot is the black tip of the finger: nothing above it.
+        QVERIFY(set(shape, 13, 9) && set(ink, 13, 9));
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 32; ++x)
+                QVERIFY2(!set(shape, x, y), qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+        // Black outline round white fill, both within the shape.
+        int black = 0;
+        int white = 0;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                if (!set(shape, x, y))
+                    QVERIFY(!set(ink, x, y));
+                else if (set(ink, x, y))
+                    ++black;
+                else
+                    ++white;
+            }
+        }
+        QVERIFY(set(shape, 13, 10) && !set(ink, 13, 10));
+        QVERIFY2(
+            black > 40 && white > 100, qPrintable(QStringLiteral("%1/%2").arg(black).arg(white)));
+    }
 }
 
 void Form2Test::url1OpensTheTextItShows()

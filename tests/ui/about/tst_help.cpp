@@ -1,11 +1,21 @@
+#include "helpviewer/HelpDocument.h"
+#include "helpviewer/HelpFile.h"
 #include "helpviewer/HelpViewer.h"
 #include "platform/qt/HelpLauncher.h"
+#include "ui/main/UrlCatcher.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextDocument>
+#include <QToolBar>
+#include <sys/stat.h>
 
 using kumoroku::help::HelpRequest;
 using kumoroku::help::HelpViewer;
@@ -13,6 +23,54 @@ using kumoroku::help::HelpViewer;
 namespace {
 
 const QString shippedHelp = QStringLiteral(KUMOROKU_SOURCE_DIR "/resources/kumoroku.hlp");
+const QString tmpDir = QStringLiteral(KUMOROKU_TEST_TMP);
+
+QString tmpPath(const QString& name)
+{
+    return QDir(tmpDir).filePath(name);
+}
+
+QString writeFile(const QString& name, const QByteArray& bytes)
+{
+    QFile file(tmpPath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+    return file.fileName();
+}
+
+// A FIFO no one writes to: opening it for reading blocks for ever.
+QString makeFifo(const QString& name)
+{
+    QString path = tmpPath(name);
+    QFile::remove(path);
+    if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        qFatal("cannot make FIFO %s", qPrintable(path));
+    return path;
+}
+
+// Clicks the link whose text is given, as a user would; it must be in view.
+void clickText(QTextBrowser& browser, const QString& text)
+{
+    const QTextCursor found = browser.document()->find(text);
+    QVERIFY2(!found.isNull(), qPrintable(text));
+    QTextCursor inside(browser.document());
+    inside.setPosition(found.selectionStart() + 1);
+    const QPoint at = browser.cursorRect(inside).center() + QPoint(2, 0);
+    QTest::mouseClick(browser.viewport(), Qt::LeftButton, {}, at);
+}
+
+// A help file with a page of filler before its second topic, so that going
+// there scrolls.
+QByteArray withFiller(const QByteArray& top)
+{
+    QByteArray html = "<html><body><h1><a name=\"contents\">Contents</a></h1>" + top;
+    for (int i = 0; i < 80; ++i)
+        html += "<p>filler " + QByteArray::number(i) + "</p>";
+    html += "<h2><a name=\"topic-2\">Second topic</a></h2>";
+    for (int i = 0; i < 80; ++i)
+        html += "<p>more " + QByteArray::number(i) + "</p>";
+    return html + "</body></html>";
+}
 
 void loadShippedHelp(QTextDocument& document)
 {
@@ -40,6 +98,7 @@ class HelpTest final : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void parseArguments_data();
     void parseArguments();
     void launcherArgumentsReachTheViewer_data();
@@ -49,7 +108,18 @@ private slots:
     void shippedTopics();
     void viewerOpensAtTopic();
     void viewerWithoutFile();
+    void unfitHelpFiles_data();
+    void unfitHelpFiles();
+    void resourcesAreNeverLoaded();
+    void links_data();
+    void links();
+    void backAndForward();
 };
+
+void HelpTest::initTestCase()
+{
+    QDir().mkpath(tmpDir);
+}
 
 void HelpTest::parseArguments_data()
 {
@@ -159,12 +229,15 @@ void HelpTest::viewerOpensAtTopic()
         viewer->show();
         QVERIFY(QTest::qWaitForWindowExposed(viewer));
     }
+    // The text fills the window below its tool bar.
+    QVERIFY(speed.browser()->width() == speed.width()
+        && speed.browser()->height() > speed.height() * 3 / 4);
     QCOMPARE(speed.shownAnchor(), QStringLiteral("topic-17"));
     QCOMPARE(contents.shownAnchor(), QStringLiteral("contents"));
-    QCOMPARE(contents.verticalScrollBar()->value(), 0);
-    QVERIFY(speed.verticalScrollBar()->value() > 0);
+    QCOMPARE(contents.browser()->verticalScrollBar()->value(), 0);
+    QVERIFY(speed.browser()->verticalScrollBar()->value() > 0);
     // The topic's heading is at the top of what the window shows.
-    const QTextCursor top = speed.cursorForPosition(QPoint(10, 10));
+    const QTextCursor top = speed.browser()->cursorForPosition(QPoint(10, 10));
     QVERIFY2(top.block().text().contains(QStringLiteral("速度")), qPrintable(top.block().text()));
 }
 
@@ -173,9 +246,217 @@ void HelpTest::viewerWithoutFile()
     const QString missing = QStringLiteral(KUMOROKU_TEST_TMP "/none/kumoroku.hlp");
     const HelpViewer viewer(HelpRequest { missing, 16 });
     QVERIFY(viewer.shownAnchor().isEmpty());
-    QVERIFY(viewer.toPlainText().contains(missing));
+    QVERIFY(viewer.browser()->toPlainText().contains(missing));
     const HelpViewer noFile(HelpRequest {});
-    QVERIFY(!noFile.toPlainText().isEmpty());
+    QVERIFY(!noFile.browser()->toPlainText().isEmpty());
+}
+
+void HelpTest::unfitHelpFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message"); // empty: the file is shown
+    const QByteArray page = "<p><a name=\"contents\">Contents</a></p>";
+    const auto bound = static_cast<qsizetype>(kumoroku::help::kMaxHelpFileBytes);
+
+    QTest::newRow("endless device") << "/dev/zero"
+                                    << "通常のファイルではありません";
+    QTest::newRow("FIFO") << makeFifo(QStringLiteral("fifo.hlp")) << "通常のファイルではありません";
+    QTest::newRow("folder") << tmpDir << "通常のファイルではありません";
+    QTest::newRow("missing") << tmpPath(QStringLiteral("none.hlp")) << "開けません";
+    const QString huge = tmpPath(QStringLiteral("huge.hlp"));
+    {
+        QFile file(huge);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.resize(qint64 { 20 } * 1024 * 1024));
+    }
+    QTest::newRow("20 MB") << huge << "大きすぎます";
+    QTest::newRow("one byte over the bound")
+        << writeFile(QStringLiteral("over.hlp"), page + QByteArray(bound - page.size() + 1, ' '))
+        << "大きすぎます";
+    QTest::newRow("at the bound") << writeFile(
+        QStringLiteral("at.hlp"), page + QByteArray(bound - page.size(), ' '))
+                                  << QString();
+    const auto nested = [&page](int depth) {
+        QByteArray html = page;
+        for (int i = 0; i < depth; ++i)
+            html += "<table border=\"1\"><tr><td>cell</td><td>";
+        return html;
+    };
+    // 40 levels would take Qt days to lay out.
+    QTest::newRow("tables nested too deep")
+        << writeFile(QStringLiteral("deep.hlp"), nested(40)) << "入れ子が深すぎる";
+    QTest::newRow("tables nested to the bound") << writeFile(QStringLiteral("nested.hlp"),
+        nested(kumoroku::help::kMaxTableDepth)) << QString();
+    const QString link = tmpPath(QStringLiteral("link.hlp"));
+    QFile::remove(link);
+    QVERIFY(QFile::link(shippedHelp, link));
+    QTest::newRow("link to a help file") << link << QString();
+}
+
+void HelpTest::unfitHelpFiles()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+    HelpViewer viewer(HelpRequest { path, 0 });
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    const QString shown = viewer.browser()->toPlainText();
+    if (message.isEmpty()) {
+        QCOMPARE(viewer.shownAnchor(), QStringLiteral("contents"));
+        QVERIFY2(!shown.contains(path), qPrintable(shown.left(200)));
+    } else {
+        QVERIFY(viewer.shownAnchor().isEmpty());
+        QVERIFY2(shown.contains(path) && shown.contains(message), qPrintable(shown.left(200)));
+    }
+}
+
+void HelpTest::resourcesAreNeverLoaded()
+{
+    // A picture and a stylesheet that would show if they were read.
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(tmpPath(QStringLiteral("red.png"))));
+    writeFile(QStringLiteral("red.css"), "p { color: #ff0000; font-size: 40pt }");
+    const QString fifo = makeFifo(QStringLiteral("image.fifo"));
+    const QString absolutePng = QUrl::fromLocalFile(tmpPath(QStringLiteral("red.png"))).toString();
+    const QString css = QUrl::fromLocalFile(tmpPath(QStringLiteral("red.css"))).toString();
+    const QStringList images { absolutePng, QStringLiteral("red.png"),
+        QStringLiteral("../../../../../../../.." KUMOROKU_TEST_TMP "/red.png"),
+        QStringLiteral("file:///dev/zero"), QStringLiteral("/dev/zero"), fifo,
+        QUrl::fromLocalFile(fifo).toString(), QStringLiteral("http://images.example/red.png") };
+    QByteArray html = "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\""
+        + css.toUtf8() + "\"><style>@import url(" + css.toUtf8()
+        + ");</style></head><body><p><a name=\"contents\">Contents</a></p>";
+    for (const QString& image : images)
+        html += "<p><img src=\"" + image.toUtf8() + "\"></p>";
+    html += "<table background=\"" + absolutePng.toUtf8() + "\"><tr><td>cell</td></tr></table>";
+    html += "<p style=\"background-image: url(" + absolutePng.toUtf8() + ")\">plain</p>";
+    html += "</body></html>";
+    const QString file = writeFile(QStringLiteral("hostile.hlp"), html);
+
+    // Were anything read, the FIFO would hang the test here and /dev/zero
+    // would exhaust its memory.
+    HelpViewer viewer(HelpRequest { file, 0 });
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    viewer.browser()->grab();
+
+    QTextDocument* document = viewer.browser()->document();
+    const auto* help = dynamic_cast<kumoroku::help::HelpDocument*>(document);
+    QVERIFY(help != nullptr);
+    QVERIFY(help->refusedResources() >= images.size());
+    for (const QString& image : images) {
+        const QImage got
+            = document->resource(QTextDocument::ImageResource, QUrl(image)).value<QImage>();
+        QVERIFY2(got.size() != red.size(), qPrintable(image));
+    }
+    const QTextCursor plain = document->find(QStringLiteral("plain"));
+    QVERIFY(plain.charFormat().foreground().color() != QColor(Qt::red));
+    QVERIFY(plain.charFormat().fontPointSize() < 40);
+}
+
+void HelpTest::links_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("own topic") << "to topic two" << QStringList() << true;
+    QTest::newRow("missing topic") << "to nowhere" << QStringList() << false;
+    QTest::newRow("file") << "to passwd" << QStringList() << false;
+    QTest::newRow("relative up") << "up and out" << QStringList() << false;
+    QTest::newRow("other file's topic") << "other file" << QStringList() << false;
+    QTest::newRow("http") << "plain web" << QStringList { "http://isp.example/" } << false;
+    QTest::newRow("https") << "secure web" << QStringList { "https://isp.example/s?a=1" } << false;
+    QTest::newRow("empty user name") << "hidden user" << QStringList() << false;
+    QTest::newRow("mailto") << "write mail" << QStringList() << false;
+    QTest::newRow("javascript") << "run script" << QStringList() << false;
+    QTest::newRow("broken address ending in a topic") << "broken host" << QStringList() << false;
+}
+
+void HelpTest::links()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, opened);
+    QFETCH(bool, moves);
+    const QString file = writeFile(QStringLiteral("links.hlp"),
+        withFiller("<p><a href=\"#topic-2\">to topic two</a></p>"
+                   "<p><a href=\"#topic-9\">to nowhere</a></p>"
+                   "<p><a href=\"file:///etc/passwd\">to passwd</a></p>"
+                   "<p><a href=\"../../../../../../../../etc/passwd\">up and out</a></p>"
+                   "<p><a href=\"other.hlp#topic-2\">other file</a></p>"
+                   "<p><a href=\"http://isp.example/\">plain web</a></p>"
+                   "<p><a href=\"https://isp.example/s?a=1\">secure web</a></p>"
+                   "<p><a href=\"http://@isp.example/\">hidden user</a></p>"
+                   "<p><a href=\"mailto:someone@isp.example\">write mail</a></p>"
+                   "<p><a href=\"javascript:alert(1)\">run script</a></p>"
+                   "<p><a href=\"//isp.example\x1b#topic-2\">broken host</a></p>"));
+    HelpViewer viewer(HelpRequest { file, 0 });
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QTextBrowser& browser = *viewer.browser();
+    const QString before = browser.toPlainText();
+
+    kumoroku::testing::UrlCatcher catcher;
+    clickText(browser, text);
+    QCOMPARE(catcher.opened, opened);
+    QCOMPARE(browser.toPlainText(), before);
+    QCOMPARE(browser.source(), QUrl());
+    QCOMPARE(browser.verticalScrollBar()->value() > 0, moves);
+    QCOMPARE(viewer.backAction()->isEnabled(), moves);
+    if (moves) {
+        const QTextCursor top = browser.cursorForPosition(QPoint(10, 10));
+        QVERIFY2(top.block().text().contains(QStringLiteral("Second topic")),
+            qPrintable(top.block().text()));
+    }
+}
+
+void HelpTest::backAndForward()
+{
+    const QString file = writeFile(QStringLiteral("history.hlp"),
+        withFiller("<p><a href=\"#topic-2\">to topic two</a></p>")
+            .replace("<p>more 79</p>", "<p><a href=\"#contents\">to contents</a></p>"));
+    HelpViewer viewer(HelpRequest { file, 0 });
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowActive(&viewer));
+    QTextBrowser& browser = *viewer.browser();
+    QScrollBar& bar = *browser.verticalScrollBar();
+    QVERIFY(!viewer.backAction()->isEnabled());
+    QVERIFY(!viewer.forwardAction()->isEnabled());
+
+    clickText(browser, QStringLiteral("to topic two"));
+    const int topic = bar.value();
+    QVERIFY(topic > 0);
+    // The user scrolls on by hand; Back and Forward come back to this spot.
+    bar.setValue(bar.maximum());
+    const int further = bar.value();
+    clickText(browser, QStringLiteral("to contents"));
+    const int contents = bar.value();
+    QVERIFY(contents < topic);
+
+    browser.setFocus();
+    QTest::keyClick(&browser, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(bar.value(), further);
+    QVERIFY(viewer.forwardAction()->isEnabled());
+    QToolBar* toolBar = viewer.findChild<QToolBar*>();
+    QTest::mouseClick(toolBar->widgetForAction(viewer.backAction()), Qt::LeftButton);
+    QCOMPARE(bar.value(), 0);
+    QVERIFY(!viewer.backAction()->isEnabled());
+    // Back at the start, Back does nothing.
+    QTest::keyClick(&browser, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(bar.value(), 0);
+
+    QTest::keyClick(&browser, Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(bar.value(), further);
+    QTest::mouseClick(toolBar->widgetForAction(viewer.forwardAction()), Qt::LeftButton);
+    QCOMPARE(bar.value(), contents);
+    QVERIFY(!viewer.forwardAction()->isEnabled());
+
+    // A new link after going back drops what lay ahead.
+    QTest::keyClick(&browser, Qt::Key_Left, Qt::AltModifier);
+    QTest::keyClick(&browser, Qt::Key_Left, Qt::AltModifier);
+    clickText(browser, QStringLiteral("to topic two"));
+    QCOMPARE(bar.value(), topic);
+    QVERIFY(!viewer.forwardAction()->isEnabled());
 }
 
 QTEST_MAIN(HelpTest)
