@@ -128,10 +128,14 @@ void Form2Test::layout()
 
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    // Centred, give or take the width of the window frame.
-    const QPoint offCentre
-        = dialog.frameGeometry().center() - dialog.screen()->availableGeometry().center();
-    QVERIFY2(qAbs(offCentre.x()) <= 4 && qAbs(offCentre.y()) <= 4, "centred on the screen");
+    // Centred by its frame; under a window manager the frame is known, and
+    // the dialog placed again, a moment after it shows.
+    const auto centred = [&dialog] {
+        const QPoint offCentre
+            = dialog.frameGeometry().center() - dialog.screen()->availableGeometry().center();
+        return qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1;
+    };
+    QTRY_VERIFY2(centred(), "centred on the screen");
 }
 
 void Form2Test::dataDate_data()
