@@ -1,19 +1,79 @@
 // kumoroku_window_bench FILE: opens the main window over the data file FILE,
-// presses the search button once with the start values and prints how long it
-// took until the list was shown, and how often the window got to process
-// events meanwhile. Run it on the offscreen platform.
+// presses the search button once with the start values from inside the
+// event loop and prints how long it took until the final status text was on
+// the screen, and the longest stretch in which the window processed no
+// events. Runs on any platform: offscreen, or xcb on a real X server.
 
 #include "search/SearchStatus.h"
 #include "ui/main/Form1.h"
 #include "ui/main/ResultListModel.h"
 #include "ui/main/ResultListView.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
+
+namespace {
+
+// The passes of the event dispatcher from the press to the end: every
+// processEvents call announces itself with awake (or aboutToBlock when it may
+// wait), so the largest distance between two announcements is the longest
+// time the window could not have reacted to input, whatever the events.
+class EventPassGaps
+{
+public:
+    explicit EventPassGaps(const QElapsedTimer& clock)
+        : m_clock(clock)
+    {
+    }
+
+    void start()
+    {
+        m_last = m_clock.nsecsElapsed();
+        m_running = true;
+    }
+    void pass()
+    {
+        if (!m_running)
+            return;
+        const qint64 now = m_clock.nsecsElapsed();
+        if (now - m_last > m_longest) {
+            m_longest = now - m_last;
+            m_longestEnd = now;
+        }
+        m_last = now;
+        ++m_passes;
+    }
+    void stop()
+    {
+        pass();
+        m_running = false;
+    }
+
+    qint64 longest() const { return m_longest; }
+    qint64 longestStart() const { return m_longestEnd - m_longest; }
+    int passes() const { return m_passes; }
+
+private:
+    const QElapsedTimer& m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    qint64 m_longestEnd = 0;
+    int m_passes = 0;
+    bool m_running = false;
+};
+
+double ms(qint64 nanoseconds)
+{
+    return static_cast<double>(nanoseconds) / 1e6;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -27,38 +87,53 @@ int main(int argc, char* argv[])
     kumoroku::Form1::setMessageBoxHookForTesting(
         [](QMessageBox&) { std::fputs("the data file could not be expanded\n", stderr); });
     window.show();
+    // On a display server the window is usable once it is mapped and painted.
+    QElapsedTimer waitClock;
+    waitClock.start();
+    while (waitClock.elapsed() < 5000
+        && !(window.windowHandle() != nullptr && window.windowHandle()->isExposed()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
+    QGuiApplication::sync();
 
-    // A short timer fires only when the search lets events through: the
-    // longest gap between its ticks is the longest the window stayed deaf.
     QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longestGap = 0;
-    int ticks = 0;
-    QTimer timer;
-    timer.setInterval(1);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longestGap = std::max(longestGap, now - lastTick);
-        lastTick = now;
-        ++ticks;
-    });
-    timer.start();
     clock.start();
+    EventPassGaps gaps(clock);
+    QAbstractEventDispatcher* const dispatcher = QAbstractEventDispatcher::instance();
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { gaps.pass(); });
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] { gaps.pass(); });
 
-    window.Command1()->click();
-    // The handler returns with the list shown; let it paint once.
-    window.ListView1()->repaint();
-    const qint64 elapsed = clock.nsecsElapsed();
-    longestGap = std::max(longestGap, elapsed - lastTick);
-    timer.stop();
+    qint64 pressed = 0;
+    qint64 handlerReturned = 0;
+    qint64 shown = 0;
+    bool listVisible = false;
+    QTimer::singleShot(0, &window, [&] {
+        pressed = clock.nsecsElapsed();
+        gaps.start();
+        window.Command1()->click();
+        handlerReturned = clock.nsecsElapsed();
+        // The final status text and the list are painted by the pending
+        // update; the round trip waits until the server has them.
+        QCoreApplication::processEvents();
+        QGuiApplication::sync();
+        shown = clock.nsecsElapsed();
+        gaps.stop();
+        // Quitting closes the windows.
+        listVisible = window.ListView1()->isVisible();
+        QCoreApplication::quit();
+    });
+    QApplication::exec();
 
-    std::printf("search-ms %.1f\n", static_cast<double>(elapsed) / 1e6);
+    std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
+    std::printf("search-ms %.1f\n", ms(shown - pressed));
+    std::printf("handler-ms %.1f\n", ms(handlerReturned - pressed));
     std::printf("rows %d\n", window.listModel()->rowCount());
     std::printf("isp-count %d\n", static_cast<int>(status.IspCount));
-    std::printf("event-ticks %d\n", ticks);
-    std::printf("longest-gap-ms %.1f\n", static_cast<double>(longestGap) / 1e6);
-    std::printf("list-visible %d\n", window.ListView1()->isVisible() ? 1 : 0);
+    std::printf("event-passes %d\n", gaps.passes());
+    std::printf("longest-gap-ms %.1f\n", ms(gaps.longest()));
+    std::printf("longest-gap-from-ms %.1f\n", ms(gaps.longestStart() - pressed));
+    std::printf("status-text %s\n", qPrintable(window.statusText()));
+    std::printf("list-visible %d\n", listVisible ? 1 : 0);
     return 0;
 }

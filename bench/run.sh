@@ -3,8 +3,11 @@
 # folder (removed afterwards, never committed), runs every measurement once
 # and prints a table with the ratios against the yardsticks.
 #
-#   bash bench/run.sh [--quick] [--runs N] [--keep]
-#     --quick   skip the 1,000,000-record files
+#   bash bench/run.sh [--display] [--quick] [--runs N] [--keep]
+#     --display the window on a display server (its own Xvfb and openbox, xcb)
+#               against the command line, DuckDB, polars and iconv, at 100,000,
+#               1,000,000 and 10,000,000 records; nothing else runs
+#     --quick   skip the largest files
 #     --runs N  runs of each whole-process timing, the median is shown (default 5)
 #     --keep    keep the data folder and print its path
 set -euo pipefail
@@ -14,17 +17,27 @@ BUILD="${KUMOROKU_BENCH_BUILD:-$ROOT/build-bench}"
 RUNS=5
 SIZES=(1750 100000 1000000)
 KEEP=0
+DISPLAY_MODE=0
+QUICK=0
 while [ $# -gt 0 ]; do
     case "$1" in
-    --quick) SIZES=(1750 100000) ;;
+    --display) DISPLAY_MODE=1 ;;
+    --quick) QUICK=1 ;;
     --runs) RUNS="$2"; shift ;;
     --keep) KEEP=1 ;;
-    *) echo "usage: bash bench/run.sh [--quick] [--runs N] [--keep]" >&2; exit 2 ;;
+    *) echo "usage: bash bench/run.sh [--display] [--quick] [--runs N] [--keep]" >&2; exit 2 ;;
     esac
     shift
 done
+if [ "$DISPLAY_MODE" -eq 1 ]; then
+    SIZES=(100000 1000000 10000000)
+    TOOLS=(iconv /usr/bin/time Xvfb openbox node npm)
+else
+    TOOLS=(msexpand mlr gawk iconv /usr/bin/time)
+fi
+[ "$QUICK" -eq 1 ] && unset 'SIZES[-1]'
 
-for tool in msexpand mlr gawk iconv /usr/bin/time; do
+for tool in "${TOOLS[@]}"; do
     command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/deps.sh" >&2; exit 1; }
 done
 
@@ -32,10 +45,12 @@ done
 echo "== building (Release) in $BUILD" >&2
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKUMOROKU_BENCH=ON \
     -DKUMOROKU_GUI=ON -DKUMOROKU_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --target kumoroku-search kumoroku_bench kumoroku-datagen >/dev/null
+# The build machine is shared: a few jobs, not one per processor.
+JOBS="${KUMOROKU_BENCH_JOBS:-4}"
+cmake --build "$BUILD" -j "$JOBS" --target kumoroku-search kumoroku_bench kumoroku-datagen >/dev/null
 # The window's driver is optional here: its figures are left out when it does not build.
 WINDOW="$BUILD/bin/kumoroku_window_bench"
-cmake --build "$BUILD" --target kumoroku_window_bench >/dev/null 2>&1 || WINDOW=""
+cmake --build "$BUILD" -j "$JOBS" --target kumoroku_window_bench >/dev/null 2>&1 || WINDOW=""
 
 SEARCH="$BUILD/bin/kumoroku-search"
 GEN="$BUILD/bin/kumoroku-datagen"
@@ -57,7 +72,7 @@ for n in "${SIZES[@]}"; do
     iconv -f CP932 -t UTF-8 "$DATA/plain-$n.dat" >"$DATA/utf8-$n.csv"
 done
 # Only the header record: the window's idle footprint with a search done.
-head -n 1 "$DATA/plain-1750.dat" >"$DATA/header-only.dat"
+head -n 1 "$DATA/plain-${SIZES[0]}.dat" >"$DATA/header-only.dat"
 
 # --- helpers -----------------------------------------------------------------
 # median_seconds CMD...: median wall time of RUNS runs after one warm-up,
@@ -116,6 +131,13 @@ AWK_NARROW='$1 != "名前" && index($18, "03_") && ($4 == 1 || $19 != 0) && ($6 
 mlr_filter() { mlr --icsv --otsv --implicit-csv-header --headerless-csv-output --allow-ragged-csv-input filter "$1" "$2"; }
 awk_filter() { LC_ALL=C gawk -F, -v OFS='\t' "$1 { \$1 = \$1; print }" "$2"; }
 export -f mlr_filter awk_filter
+
+if [ "$DISPLAY_MODE" -eq 1 ]; then
+    [ -n "$WINDOW" ] || { echo "the window's bench driver did not build" >&2; exit 1; }
+    # shellcheck source=bench/display.sh
+    source "$ROOT/bench/display.sh"
+    exit 0
+fi
 
 # --- in-process benchmarks (Google Benchmark) --------------------------------
 echo "== in-process benchmarks" >&2

@@ -16,6 +16,8 @@ PACKAGES=(
     nlohmann-json3-dev
     # benchmarks: libmspack and the tools a user would script a search with
     libbenchmark-dev libmspack-dev miller gawk time
+    # the display-server benchmark's window manager (Node.js and npm come with the machine)
+    openbox
     # fuzzing and memory checks
     clang-14 libclang-rt-14-dev valgrind
     # installing: icon export (Qt SVG), manual pages, the desktop's validators,
