@@ -34,6 +34,9 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <system_error>
 #include <utility>
 
 namespace kumoroku {
@@ -48,6 +51,8 @@ constexpr char16_t kSearchFailedStatusPrefix[] = u"検索できませんでし�
 constexpr int kRaisedOuterHeight = 6500;
 constexpr int kProgressStep = 30;
 constexpr int kRecordsFor100Percent = 1750;
+// How often the window paints while the data file is being expanded.
+constexpr std::chrono::milliseconds kExpansionPaintInterval { 8 };
 
 std::function<void(QMessageBox&)>& messageBoxHook()
 {
@@ -121,6 +126,40 @@ void setTopic(QWidget* widget, int topic)
 {
     widget->setProperty(kHelpTopicProperty, topic);
 }
+
+// While the data file is expanded the window takes no stop request; a close
+// of the window is held and made again for the search's next event point.
+class HeldClose final : public QObject
+{
+public:
+    explicit HeldClose(QWidget& window)
+        : m_window(window)
+    {
+        m_window.installEventFilter(this);
+    }
+    ~HeldClose() override
+    {
+        m_window.removeEventFilter(this);
+        if (m_held)
+            QMetaObject::invokeMethod(&m_window, &QWidget::close, Qt::QueuedConnection);
+    }
+    HeldClose(const HeldClose&) = delete;
+    HeldClose& operator=(const HeldClose&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &m_window || event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        m_held = true;
+        return true;
+    }
+
+private:
+    QWidget& m_window;
+    bool m_held = false;
+};
 
 } // namespace
 
@@ -789,7 +828,42 @@ void Form1::reportProgress()
         bar.setUnit(QString::number(bar.Value() * 100 / kRecordsFor100Percent) + QLatin1Char('%'));
     }
     m_model->flushQueuedRows();
+    // Events are processed at every report; the screen gets a new picture
+    // only when a frame is due.
+    m_pacer.tick();
     QCoreApplication::processEvents();
+}
+
+void Form1::pacePaints(bool on)
+{
+    PaintPacer* const pacer = on ? &m_pacer : nullptr;
+    m_statusLabel->setPacer(pacer);
+    if (m_form3)
+        m_form3->Picture1()->setPacer(pacer);
+    if (!on)
+        m_pacer.release();
+}
+
+bool Form1::expandWhilePainting(SearchSession& session)
+{
+    // The expansion runs on a worker while this thread keeps the windows
+    // painted. Input waits in the window system's queue, and timers and a
+    // close of the window wait too, until the search's next event point:
+    // nothing reaches the search while the copy is being written.
+    std::future<bool> expanded;
+    try {
+        expanded = std::async(std::launch::async, [&session] { return session.expand(); });
+    } catch (const std::system_error&) {
+        return session.expand();
+    }
+    const HeldClose heldClose(*this);
+    constexpr QEventLoop::ProcessEventsFlags paintOnly = QEventLoop::ExcludeUserInputEvents
+        | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
+    while (expanded.wait_for(kExpansionPaintInterval) != std::future_status::ready) {
+        m_pacer.tick();
+        QCoreApplication::processEvents(paintOnly);
+    }
+    return expanded.get();
 }
 
 void Form1::Command1_Click()
@@ -820,6 +894,7 @@ void Form1::Command1_Click()
     m_listView1->hide();
     m_statusBar1->show();
     QCoreApplication::processEvents();
+    pacePaints(true);
 
     // The run's filter starts from its reset state.
     const SearchCriteria criteria = ReadSearchCriteria(criteriaControls());
@@ -834,8 +909,9 @@ void Form1::Command1_Click()
     // must close this session's copy.
     SearchSession* const outerSession = std::exchange(m_currentSession, &session);
     const auto sessionEnded = qScopeGuard([&] { m_currentSession = outerSession; });
-    if (!session.expand()) {
+    if (!expandWhilePainting(session)) {
         m_failure = session.failure();
+        pacePaints(false);
         showMissingDataFileMessage(m_failure);
         finishSearch();
         return;
@@ -848,6 +924,7 @@ void Form1::Command1_Click()
         // Said before the list is shown, so a cut-short list never passes
         // for the search's answer.
         m_failure = session.failure();
+        pacePaints(false);
         showSearchFailedMessage(m_failure);
     }
     finishSearch();
@@ -855,6 +932,8 @@ void Form1::Command1_Click()
 
 void Form1::finishSearch()
 {
+    // The last pictures of the search go on the screen as they are.
+    pacePaints(false);
     m_model->flushQueuedRows();
     if (m_currentSession != nullptr)
         m_currentSession->finish();

@@ -4,6 +4,7 @@
 #include "search/SearchCriteria.h"
 #include "search/SearchSession.h"
 #include "ui/progress/Form3.h"
+#include "ui/progress/PaintPacer.h"
 #include "ui/progress/clsProgressBar.h"
 
 #include <QMainWindow>
@@ -162,6 +163,8 @@ private:
     void showMissingDataFileMessage(SearchFailure failure);
     void showSearchFailedMessage(SearchFailure failure);
     void reportProgress();
+    bool expandWhilePainting(SearchSession& session);
+    void pacePaints(bool on);
     void addResultRow(const ResultRow& row);
     void finishSearch();
     void showHelpForFocus();
@@ -174,6 +177,8 @@ private:
     QString m_helpFile;
     QPointer<Form3> m_form3;
     SearchSession* m_currentSession = nullptr;
+    // Paints of the bar and the status text during a search, at most one a frame.
+    PaintPacer m_pacer;
     // Why the current or last search ended early, when it failed.
     SearchFailure m_failure = SearchFailure::None;
     bool m_closed = false;
