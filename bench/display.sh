@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The display mode of bench/run.sh (sourced by it, after the build and the
 # data): the real window on a display server of its own, next to the command
 # line and the tools a user could filter the UTF-8 copy with instead.
@@ -37,14 +38,16 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -s "$DATA/display-number" ] || { cat "$DATA/xvfb.err" >&2; echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$DATA/display-number")"
+DISPLAY=":$(head -n 1 "$DATA/display-number")"
+export DISPLAY
 openbox --sm-disable >/dev/null 2>&1 &
 XPIDS+=($!)
 sleep 1
 
 # --- the command line on one thread, once it can run on more ----------------
 ONE_THREAD=()
-if "$SEARCH" --help 2>/dev/null | grep -q -- '--threads'; then
+SEARCH_HELP=$("$SEARCH" --help 2>/dev/null || true)
+if grep -q -- '--threads' <<<"$SEARCH_HELP"; then
     ONE_THREAD=(--threads 1)
 fi
 

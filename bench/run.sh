@@ -38,7 +38,10 @@ fi
 [ "$QUICK" -eq 1 ] && unset 'SIZES[-1]'
 
 for tool in "${TOOLS[@]}"; do
-    command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/deps.sh" >&2; exit 1; }
+    command -v "$tool" >/dev/null || {
+        echo "missing $tool: run scripts/deps.sh (Node.js and npm come with the machine)" >&2
+        exit 1
+    }
 done
 
 # --- build -------------------------------------------------------------------
