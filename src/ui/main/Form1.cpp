@@ -60,6 +60,12 @@ std::function<void(QMessageBox&)>& messageBoxHook()
     return hook;
 }
 
+std::function<void()>& expansionHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 QString qs(std::u16string_view text)
 {
     return toQString(text);
@@ -214,6 +220,11 @@ void Form1::setMessageBoxHookForTesting(std::function<void(QMessageBox&)> hook)
 }
 
 // ---- layout ---------------------------------------------------------------
+
+void Form1::setExpansionHookForTesting(std::function<void()> hook)
+{
+    expansionHook() = std::move(hook);
+}
 
 void Form1::createControls()
 {
@@ -857,6 +868,8 @@ bool Form1::expandWhilePainting(SearchSession& session)
         return session.expand();
     }
     const HeldClose heldClose(*this);
+    if (expansionHook())
+        expansionHook()();
     constexpr QEventLoop::ProcessEventsFlags paintOnly = QEventLoop::ExcludeUserInputEvents
         | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
     while (expanded.wait_for(kExpansionPaintInterval) != std::future_status::ready) {

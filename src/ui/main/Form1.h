@@ -92,6 +92,8 @@ public:
     // Replaces the modal message box in tests: the hook gets the box as it
     // would be shown, and the box is not run.
     static void setMessageBoxHookForTesting(std::function<void(QMessageBox&)> hook);
+    // Runs on the window's thread while the data file is being expanded.
+    static void setExpansionHookForTesting(std::function<void()> hook);
 
     QTabWidget* TabRTF() const { return m_tabRTF; }
     QFrame* FraTab(int index) const { return m_fraTab.at(static_cast<std::size_t>(index)); }
