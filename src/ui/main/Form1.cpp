@@ -183,8 +183,8 @@ public:
     void rowListed(const ResultRow& row, std::int32_t, std::int32_t ispCount) override
     {
         m_window.addResultRow(row);
+        // The text follows at the next event point: nothing can see it before.
         m_window.m_status.IspCount = ispCount;
-        m_window.setSearchingStatusText(ispCount);
     }
 
 private:
@@ -838,10 +838,12 @@ void Form1::reportProgress()
         bar.setValue(bar.Value() + kProgressStep);
         bar.setUnit(QString::number(bar.Value() * 100 / kRecordsFor100Percent) + QLatin1Char('%'));
     }
-    m_model->flushQueuedRows();
-    // Events are processed at every report; the screen gets a new picture
-    // only when a frame is due.
-    m_pacer.tick();
+    if (m_status.SearchBusy)
+        setSearchingStatusText(m_status.IspCount);
+    // Events are processed at every report; the screen gets a new picture,
+    // and the hidden list its new rows, only when a frame is due.
+    if (m_pacer.tick())
+        m_model->flushQueuedRows();
     QCoreApplication::processEvents();
 }
 
@@ -937,6 +939,8 @@ void Form1::Command1_Click()
         // Said before the list is shown, so a cut-short list never passes
         // for the search's answer.
         m_failure = session.failure();
+        if (m_status.SearchBusy)
+            setSearchingStatusText(m_status.IspCount);
         pacePaints(false);
         showSearchFailedMessage(m_failure);
     }

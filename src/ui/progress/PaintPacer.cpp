@@ -28,16 +28,15 @@ bool PaintPacer::holds(const QWidget* widget) const
         [widget](const QPointer<QWidget>& held) { return held.data() == widget; });
 }
 
-void PaintPacer::tick()
+bool PaintPacer::tick()
 {
-    if (m_held.isEmpty())
-        return;
     const auto time = now();
     if (m_framed && time - m_lastFrame < m_interval)
-        return;
+        return false;
     m_framed = true;
     m_lastFrame = time;
     release();
+    return true;
 }
 
 void PaintPacer::release()

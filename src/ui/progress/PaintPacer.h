@@ -29,9 +29,9 @@ public:
     // Asks for a repaint of widget with the next frame.
     void request(QWidget* widget);
     // At an event point: when a frame is due, schedules the held repaints
-    // (the event processing that follows paints them) and starts the next
-    // frame's interval.
-    void tick();
+    // (the event processing that follows paints them), starts the next
+    // frame's interval and returns true.
+    bool tick();
     // Schedules every held repaint now.
     void release();
 
