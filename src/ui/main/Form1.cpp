@@ -860,24 +860,29 @@ void Form1::pacePaints(bool on)
 bool Form1::expandWhilePainting(SearchSession& session)
 {
     // The expansion runs on a worker while this thread keeps the windows
-    // painted. Input waits in the window system's queue, and timers and a
-    // close of the window wait too, until the search's next event point:
-    // nothing reaches the search while the copy is being written.
+    // painted. Input waits in the window system's queue, and a close of the
+    // window or a stop (a timer can press the button) wait as well, until
+    // the first event point: nothing reaches the search, and nothing touches
+    // the session, while the copy is being written.
     std::future<bool> expanded;
     try {
         expanded = std::async(std::launch::async, [&session] { return session.expand(); });
     } catch (const std::system_error&) {
         return session.expand();
     }
+    m_expanding = true;
     const HeldClose heldClose(*this);
     if (expansionHook())
         expansionHook()();
-    constexpr QEventLoop::ProcessEventsFlags paintOnly = QEventLoop::ExcludeUserInputEvents
-        | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
+    constexpr QEventLoop::ProcessEventsFlags paintOnly
+        = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers;
     while (expanded.wait_for(kExpansionPaintInterval) != std::future_status::ready) {
         m_pacer.tick();
         QCoreApplication::processEvents(paintOnly);
     }
+    m_expanding = false;
+    if (std::exchange(m_stopHeld, false))
+        QMetaObject::invokeMethod(this, &Form1::Command1_Click, Qt::QueuedConnection);
     return expanded.get();
 }
 
@@ -887,7 +892,10 @@ void Form1::Command1_Click()
     // search has been told to stop: a search nested inside another would
     // open a second copy of the data file.
     if (m_status.SearchBusy || m_searchActive) {
-        finishSearch();
+        if (m_expanding)
+            m_stopHeld = true;
+        else
+            finishSearch();
         return;
     }
     m_searchActive = true;

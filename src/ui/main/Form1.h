@@ -186,6 +186,10 @@ private:
     bool m_closed = false;
     bool m_shown = false;
     bool m_searchActive = false;
+    // While the data file is expanded on a worker; a stop pressed meanwhile
+    // is held for the first event point.
+    bool m_expanding = false;
+    bool m_stopHeld = false;
     // The count in the status text while it is the searching text.
     std::optional<std::int32_t> m_searchingCount;
 

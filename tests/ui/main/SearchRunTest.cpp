@@ -246,23 +246,38 @@ private slots:
     }
 
     // While the data file is expanded the window takes no stop: a close of
-    // the window is held and made at the first event point, after the copy
-    // has been opened and before any record is read.
-    void closeDuringExpansionWaitsForTheFirstEventPoint()
+    // the window or a press of the stop button is held and made at the first
+    // event point, after the copy has been opened and before any record is
+    // read.
+    void stopDuringExpansionWaitsForTheFirstEventPoint_data()
     {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("Command1") << false;
+        QTest::newRow("closing the window") << true;
+    }
+
+    void stopDuringExpansionWaitsForTheFirstEventPoint()
+    {
+        QFETCH(bool, close);
         writeDataFile(m_data, distinctPlans(100));
         Form1& w = *m_window;
         bool held = false;
         Form1::setExpansionHookForTesting([&] {
-            w.close();
-            held = w.isVisible() && m_status.SearchBusy && w.form3() != nullptr;
+            if (close)
+                w.close();
+            else
+                w.Command1()->click();
+            held = w.isVisible() && m_status.SearchBusy && w.form3() != nullptr
+                && w.Command1()->text() == u(u"中止(&S)");
         });
         w.Command1_Click();
         QVERIFY(held);
-        QVERIFY(!w.isVisible());
+        QCOMPARE(w.isVisible(), !close);
         QVERIFY(!m_status.SearchBusy);
         QCOMPARE(w.listModel()->rowCount(), 0);
         QVERIFY(!std::filesystem::exists(w.WorkFilePath()));
+        if (!close)
+            expectIdle(Finished { 0, u(u"0 社のプロバイダーが見つかりました") });
     }
 
     void stops_data()
