@@ -40,7 +40,10 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <numeric>
+#include <system_error>
 #include <utility>
 
 namespace kumoroku {
@@ -54,10 +57,18 @@ constexpr char16_t kSearchFailedStatusPrefix[] = u"検索できませんでし�
 constexpr int kRaisedOuterHeight = 6500;
 constexpr int kProgressStep = 30;
 constexpr int kRecordsFor100Percent = 1750;
+// How often the window paints while the data file is being expanded.
+constexpr std::chrono::milliseconds kExpansionPaintInterval { 8 };
 
 std::function<void(QMessageBox&)>& messageBoxHook()
 {
     static std::function<void(QMessageBox&)> hook;
+    return hook;
+}
+
+std::function<void()>& expansionHook()
+{
+    static std::function<void()> hook;
     return hook;
 }
 
@@ -106,6 +117,40 @@ bool endsWithoutCount(SearchFailure failure)
         && failure != SearchFailure::DataFolderNotFound;
 }
 
+// While the data file is expanded the window takes no stop request; a close
+// of the window is held and made again for the search's next event point.
+class HeldClose final : public QObject
+{
+public:
+    explicit HeldClose(QWidget& window)
+        : m_window(window)
+    {
+        m_window.installEventFilter(this);
+    }
+    ~HeldClose() override
+    {
+        m_window.removeEventFilter(this);
+        if (m_held)
+            QMetaObject::invokeMethod(&m_window, &QWidget::close, Qt::QueuedConnection);
+    }
+    HeldClose(const HeldClose&) = delete;
+    HeldClose& operator=(const HeldClose&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &m_window || event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        m_held = true;
+        return true;
+    }
+
+private:
+    QWidget& m_window;
+    bool m_held = false;
+};
+
 } // namespace
 
 // The window's side of the shared record loop.
@@ -122,8 +167,8 @@ public:
     void rowListed(const ResultRow& row, std::int32_t, std::int32_t ispCount) override
     {
         m_window.addResultRow(row);
+        // The text follows at the next event point: nothing can see it before.
         m_window.m_status.IspCount = ispCount;
-        m_window.setSearchingStatusText(ispCount);
     }
 
 private:
@@ -166,6 +211,11 @@ void Form1::setSaveDialogHookForTesting(std::function<QString(QFileDialog&)> hoo
 }
 
 // ---- layout ---------------------------------------------------------------
+
+void Form1::setExpansionHookForTesting(std::function<void()> hook)
+{
+    expansionHook() = std::move(hook);
+}
 
 void Form1::createControls()
 {
@@ -733,8 +783,52 @@ void Form1::reportProgress()
         bar.setValue(bar.Value() + kProgressStep);
         bar.setUnit(QString::number(bar.Value() * 100 / kRecordsFor100Percent) + QLatin1Char('%'));
     }
-    m_model->flushQueuedRows();
+    if (m_status.SearchBusy)
+        setSearchingStatusText(m_status.IspCount);
+    // Events are processed at every report; the screen gets a new picture,
+    // and the hidden list its new rows, only when a frame is due.
+    if (m_pacer.tick())
+        m_model->flushQueuedRows();
     QCoreApplication::processEvents();
+}
+
+void Form1::pacePaints(bool on)
+{
+    PaintPacer* const pacer = on ? &m_pacer : nullptr;
+    m_statusLabel->setPacer(pacer);
+    if (m_form3)
+        m_form3->Picture1()->setPacer(pacer);
+    if (!on)
+        m_pacer.release();
+}
+
+bool Form1::expandWhilePainting(SearchSession& session)
+{
+    // The expansion runs on a worker while this thread keeps the windows
+    // painted. Input waits in the window system's queue, and a close of the
+    // window or a stop (a timer can press the button) wait as well, until
+    // the first event point: nothing reaches the search, and nothing touches
+    // the session, while the copy is being written.
+    std::future<bool> expanded;
+    try {
+        expanded = std::async(std::launch::async, [&session] { return session.expand(); });
+    } catch (const std::system_error&) {
+        return session.expand();
+    }
+    m_expanding = true;
+    const HeldClose heldClose(*this);
+    if (expansionHook())
+        expansionHook()();
+    constexpr QEventLoop::ProcessEventsFlags paintOnly
+        = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers;
+    while (expanded.wait_for(kExpansionPaintInterval) != std::future_status::ready) {
+        m_pacer.tick();
+        QCoreApplication::processEvents(paintOnly);
+    }
+    m_expanding = false;
+    if (std::exchange(m_stopHeld, false))
+        QMetaObject::invokeMethod(this, &Form1::Command1_Click, Qt::QueuedConnection);
+    return expanded.get();
 }
 
 void Form1::Command1_Click()
@@ -743,7 +837,10 @@ void Form1::Command1_Click()
     // search has been told to stop: a search nested inside another would
     // open a second copy of the data file.
     if (m_status.SearchBusy || m_searchActive) {
-        finishSearch();
+        if (m_expanding)
+            m_stopHeld = true;
+        else
+            finishSearch();
         return;
     }
     m_searchActive = true;
@@ -766,6 +863,7 @@ void Form1::Command1_Click()
     m_listView1->hide();
     m_statusBar1->show();
     QCoreApplication::processEvents();
+    pacePaints(true);
 
     // The run's filter starts from its reset state.
     const SearchCriteria criteria = ReadSearchCriteria(criteriaControls());
@@ -781,8 +879,9 @@ void Form1::Command1_Click()
     // must close this session's copy.
     SearchSession* const outerSession = std::exchange(m_currentSession, &session);
     const auto sessionEnded = qScopeGuard([&] { m_currentSession = outerSession; });
-    if (!session.expand()) {
+    if (!expandWhilePainting(session)) {
         m_failure = session.failure();
+        pacePaints(false);
         showMissingDataFileMessage(m_failure);
         finishSearch();
         return;
@@ -796,6 +895,9 @@ void Form1::Command1_Click()
         // Said before the list is shown, so a cut-short list never passes
         // for the search's answer.
         m_failure = session.failure();
+        if (m_status.SearchBusy)
+            setSearchingStatusText(m_status.IspCount);
+        pacePaints(false);
         showSearchFailedMessage(m_failure);
     }
     finishSearch();
@@ -803,6 +905,8 @@ void Form1::Command1_Click()
 
 void Form1::finishSearch()
 {
+    // The last pictures of the search go on the screen as they are.
+    pacePaints(false);
     m_model->flushQueuedRows();
     if (m_currentSession != nullptr)
         m_currentSession->finish();

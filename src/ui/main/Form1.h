@@ -5,6 +5,7 @@
 #include "search/SearchSession.h"
 #include "ui/main/CriteriaPages.h"
 #include "ui/progress/Form3.h"
+#include "ui/progress/PaintPacer.h"
 #include "ui/progress/clsProgressBar.h"
 
 #include <QMainWindow>
@@ -90,6 +91,8 @@ public:
     // be shown, may pick a filter on it, and returns the chosen path (empty:
     // cancelled).
     static void setSaveDialogHookForTesting(std::function<QString(QFileDialog&)> hook);
+    // Runs on the window's thread while the data file is being expanded.
+    static void setExpansionHookForTesting(std::function<void()> hook);
 
     CriteriaPages* TabRTF() const { return m_tabRTF; }
     QFrame* FraTab(int index) const { return m_tabRTF->FraTab(index); }
@@ -165,6 +168,8 @@ private:
     void showMissingDataFileMessage(SearchFailure failure);
     void showSearchFailedMessage(SearchFailure failure);
     void reportProgress();
+    bool expandWhilePainting(SearchSession& session);
+    void pacePaints(bool on);
     void addResultRow(const ResultRow& row);
     void prepareListForSearch(bool withEstimate);
     void showRowAddress(int row);
@@ -181,6 +186,8 @@ private:
     QString m_helpFile;
     QPointer<Form3> m_form3;
     SearchSession* m_currentSession = nullptr;
+    // Paints of the bar and the status text during a search, at most one a frame.
+    PaintPacer m_pacer;
     // Why the current or last search ended early, when it failed.
     SearchFailure m_failure = SearchFailure::None;
     std::int64_t m_skippedLines = 0;
@@ -190,6 +197,10 @@ private:
     QSize m_wantedOuterSize;
     bool m_outerSizeUnframed = false;
     bool m_searchActive = false;
+    // While the data file is expanded on a worker; a stop pressed meanwhile
+    // is held for the first event point.
+    bool m_expanding = false;
+    bool m_stopHeld = false;
     // The count in the status text while it is the searching text.
     std::optional<std::int32_t> m_searchingCount;
 

@@ -1,5 +1,7 @@
 #include "ui/main/StatusText.h"
 
+#include "ui/progress/PaintPacer.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPaintEvent>
@@ -43,8 +45,18 @@ void StatusText::setText(const QString& text)
     // One pending repaint is enough however often the text changes.
     if (!m_repaintPending) {
         m_repaintPending = true;
-        update();
+        if (m_pacer != nullptr)
+            m_pacer->request(this);
+        else
+            update();
     }
+}
+
+void StatusText::setPacer(PaintPacer* pacer)
+{
+    if (m_pacer != nullptr && m_pacer->holds(this))
+        update();
+    m_pacer = pacer;
 }
 
 QSize StatusText::sizeHint() const

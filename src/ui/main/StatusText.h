@@ -8,6 +8,8 @@
 
 namespace kumoroku {
 
+class PaintPacer;
+
 // The status bar's one line of text. A search rewrites it after every row
 // and the window paints it at every event point, thousands of times, so:
 // - a new text only schedules a repaint of this widget: unlike a label it
@@ -26,6 +28,9 @@ public:
     const QString& text() const { return m_text; }
     // Screen readers get the new text as the widget's accessible name.
     void setText(const QString& text);
+    // While a pacer is set, a new text is painted with the pacer's next
+    // frame; setting another (or none) lets a held repaint through.
+    void setPacer(PaintPacer* pacer);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -49,6 +54,7 @@ private:
     QString m_text;
     QSize m_hint;
     bool m_repaintPending = false;
+    PaintPacer* m_pacer = nullptr;
     QHash<QString, Piece> m_pieces; // by offset, in 64ths of a pixel, context and text
     // What the kept pieces were rendered for.
     int m_piecesHeight = -1;

@@ -1,5 +1,7 @@
 #include "ui/progress/PictureBox.h"
 
+#include "ui/progress/PaintPacer.h"
+
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -104,14 +106,14 @@ void PictureBox::clear()
     m_currentX = 0.0;
     m_currentY = 0.0;
     changed();
-    update();
+    scheduleRepaint();
 }
 
 void PictureBox::setAutoRedraw(bool on)
 {
     m_autoRedraw = on;
     changed();
-    update();
+    scheduleRepaint();
 }
 
 void PictureBox::setScaleWidth(double width)
@@ -180,7 +182,7 @@ void PictureBox::print(const QString& text)
             + QFontMetrics(glyphs).ascent());
     painter.drawText(baseline, text);
     changed();
-    update();
+    scheduleRepaint();
 }
 
 void PictureBox::setDrawMode(int rop2)
@@ -208,13 +210,34 @@ void PictureBox::fillBox(double x1, double y1, double x2, double y2, std::uint32
             : QPainter::CompositionMode_Source);
     painter.fillRect(box, toQColor(color));
     changed();
-    update();
+    scheduleRepaint();
+}
+
+void PictureBox::setPacer(PaintPacer* pacer)
+{
+    if (m_pacer != nullptr && m_pacer->holds(this)) {
+        update();
+    }
+    m_pacer = pacer;
+}
+
+void PictureBox::scheduleRepaint()
+{
+    if (m_pacer != nullptr) {
+        m_pacer->request(this);
+    } else {
+        update();
+    }
 }
 
 void PictureBox::refresh()
 {
     // A search refreshes thousands of times with nothing new to show.
     if (m_shownRevision == m_revision && isVisible()) {
+        return;
+    }
+    if (m_pacer != nullptr) {
+        m_pacer->request(this);
         return;
     }
     repaint();

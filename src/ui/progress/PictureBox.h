@@ -10,6 +10,8 @@
 
 namespace kumoroku {
 
+class PaintPacer;
+
 // A picture area with a user scale, text output and box fills under two raster
 // operations: the drawing surface that clsProgressBar paints into.
 //
@@ -69,8 +71,16 @@ public:
     void fillBox(double x1, double y1, double x2, double y2, std::uint32_t color);
 
     // Puts the persistent image on the screen before returning; does nothing
-    // when the screen shows it already.
+    // when the screen shows it already. With a pacer, it goes on the screen
+    // with the pacer's next frame instead.
     void refresh();
+
+    // While a pacer is set, every repaint waits for the pacer's next frame;
+    // setting another (or none) lets a held repaint through.
+    void setPacer(PaintPacer* pacer);
+
+    // Whether the screen shows the persistent image as it is now.
+    bool showsImage() const { return m_autoRedraw && m_shownRevision == m_revision; }
 
     // Changes whenever the image or what it is drawn from may have changed:
     // a drawing, the scale, the size, the font, the colours. Never repeats,
@@ -91,6 +101,7 @@ protected:
 
 private:
     void changed();
+    void scheduleRepaint();
     QSize innerSize() const;
     void ensureImage();
     QColor backgroundColor() const;
@@ -109,6 +120,7 @@ private:
     // The revision last painted onto the whole area; 0 while the screen may
     // show something else.
     std::uint64_t m_shownRevision = 0;
+    PaintPacer* m_pacer = nullptr;
 };
 
 } // namespace kumoroku

@@ -57,6 +57,35 @@ private:
     QTimer m_timer;
 };
 
+// What the progress dialog's picture area shows when the dialog goes.
+class PictureAtHide final : public QObject
+{
+public:
+    explicit PictureAtHide(Form3& dialog)
+        : m_dialog(dialog)
+    {
+        m_dialog.installEventFilter(this);
+    }
+
+    bool hidden = false;
+    bool onScreen = false;
+    QString unit;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_dialog && event->type() == QEvent::Hide && !hidden) {
+            hidden = true;
+            onScreen = m_dialog.Picture1()->showsImage();
+            unit = m_dialog.progressBar().Unit();
+        }
+        return false;
+    }
+
+private:
+    Form3& m_dialog;
+};
+
 // What a finished search leaves, whatever ended it.
 struct Finished
 {
@@ -98,6 +127,7 @@ private slots:
     void cleanup()
     {
         Form1::setMessageBoxHookForTesting({});
+        Form1::setExpansionHookForTesting({});
         m_window.reset();
         m_boxTexts.clear();
         m_boxReasons.clear();
@@ -187,6 +217,69 @@ private slots:
         // The bar never goes past its end, however many reports follow.
         QCOMPARE(*std::max_element(values.begin(), values.end()),
             std::min(1750, ((records + 29) / 30) * 30));
+    }
+
+    // The bar's repaints wait for the next frame during the search; the
+    // picture on the screen when the dialog goes is the bar as it is.
+    void lastPictureShownIsTheTrueOne_data()
+    {
+        QTest::addColumn<int>("plans");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("to the end") << 2000 << false;
+        QTest::newRow("stopped") << 2000 << true;
+        QTest::newRow("header only") << 0 << false;
+    }
+
+    void lastPictureShownIsTheTrueOne()
+    {
+        QFETCH(int, plans);
+        QFETCH(bool, stop);
+        writeDataFile(m_data, distinctPlans(plans));
+        Form1& w = *m_window;
+        PictureAtHide picture(*w.form3());
+        DuringSearch stopper([&] {
+            if (stop && w.progressBar().Value() >= 300)
+                QTest::mouseClick(w.form3()->cmdCancel(), Qt::LeftButton);
+        });
+        w.Command1_Click();
+        QVERIFY(picture.hidden);
+        QVERIFY(picture.onScreen);
+        QCOMPARE(picture.unit, QStringLiteral("100%"));
+    }
+
+    // While the data file is expanded the window takes no stop: a close of
+    // the window or a press of the stop button is held and made at the first
+    // event point, after the copy has been opened and before any record is
+    // read.
+    void stopDuringExpansionWaitsForTheFirstEventPoint_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("Command1") << false;
+        QTest::newRow("closing the window") << true;
+    }
+
+    void stopDuringExpansionWaitsForTheFirstEventPoint()
+    {
+        QFETCH(bool, close);
+        writeDataFile(m_data, distinctPlans(100));
+        Form1& w = *m_window;
+        bool held = false;
+        Form1::setExpansionHookForTesting([&] {
+            if (close)
+                w.close();
+            else
+                w.Command1()->click();
+            held = w.isVisible() && m_status.SearchBusy && w.form3() != nullptr
+                && w.Command1()->text() == u(u"中止(&S)");
+        });
+        w.Command1_Click();
+        QVERIFY(held);
+        QCOMPARE(w.isVisible(), !close);
+        QVERIFY(!m_status.SearchBusy);
+        QCOMPARE(w.listModel()->rowCount(), 0);
+        QVERIFY(!std::filesystem::exists(w.WorkFilePath()));
+        if (!close)
+            expectIdle(Finished { 0, u(u"0 社のプロバイダーが見つかりました") });
     }
 
     void stops_data()
