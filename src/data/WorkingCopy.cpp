@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -155,6 +156,35 @@ std::int32_t ExpandDataFile(
     g_held.device = written.st_dev;
     g_held.inode = written.st_ino;
     g_held.lockFd = out.release();
+    return result;
+}
+
+std::int32_t ReadDataFile(const std::filesystem::path& source, std::string& content)
+{
+    content.clear();
+    switch (SzddFile::testExistence(source)) {
+    case SzddExistence::FileMissing:
+        return kExpandFileNotFound;
+    case SzddExistence::FolderMissing:
+        return kExpandFolderNotFound;
+    case SzddExistence::Exists:
+    case SzddExistence::Unknown:
+        break;
+    }
+    SzddFile in;
+    in.openRead(source);
+    std::int64_t copied = 0;
+    try {
+        copied = SzddFile::copyTo(in, [&content](const unsigned char* data, std::size_t size) {
+            content.append(reinterpret_cast<const char*>(data), size);
+            return true;
+        });
+    } catch (const std::bad_alloc&) {
+        copied = static_cast<std::int64_t>(SzddError::OutOfMemory);
+    }
+    const std::int32_t result = resultOf(copied);
+    if (result < 0)
+        std::string().swap(content);
     return result;
 }
 

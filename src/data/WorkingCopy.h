@@ -34,6 +34,11 @@ std::filesystem::path WorkFilePath(const std::string& temp);
 std::int32_t ExpandDataFile(
     const std::filesystem::path& source, const std::filesystem::path& destination);
 
+// The data file's content (expanded when SZDD-compressed) read into memory
+// instead of a working copy: ExpandDataFile's results and codes, with content
+// left empty on failure.
+std::int32_t ReadDataFile(const std::filesystem::path& source, std::string& content);
+
 // Deletes the working copy at destination; a missing file is no error. Never
 // deletes a copy that another running copy of the program is reading.
 void DeleteWorkingCopy(const std::filesystem::path& destination);
