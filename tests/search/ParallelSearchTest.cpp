@@ -1,0 +1,315 @@
+#include "search/ParallelSearch.h"
+
+#include "Fixtures.h"
+#include "platform/text/JapaneseText.h"
+#include "search/SearchRun.h"
+#include "support/TestFiles.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace kumoroku {
+namespace {
+
+using testfiles::readBytes;
+using testfiles::writeBytes;
+
+// Every column, so that any difference in a row shows; the first row is
+// marked, as the JSON writer marks it.
+void encodeRow(std::string& out, const ResultRow& row, bool first)
+{
+    out += first ? "<first>" : "";
+    for (const std::u16string& column : row.columns) {
+        out += text::toUtf8(column);
+        out += '|';
+    }
+    out += '\n';
+}
+
+struct Searched
+{
+    std::string out;
+    std::int32_t ispCount = 0;
+    std::int32_t rows = 0;
+    std::int64_t skipped = 0;
+};
+
+class EncodingHooks final : public SearchLoopHooks
+{
+public:
+    void rowListed(const ResultRow& row, std::int32_t rowNumber, std::int32_t) override
+    {
+        encodeRow(out, row, rowNumber == 1);
+    }
+    std::string out;
+};
+
+Searched sequential(const SearchCriteria& criteria, const std::filesystem::path& data)
+{
+    Searched s;
+    SearchRun run(criteria, s.ispCount);
+    EncodingHooks hooks;
+    EXPECT_TRUE(run.open(data));
+    run.runRecordLoop(hooks);
+    s.out = hooks.out;
+    s.rows = run.rowNumber();
+    return s;
+}
+
+Searched parallel(const SearchCriteria& criteria, std::string_view content, unsigned threads,
+    std::size_t chunkBytes)
+{
+    Searched s;
+    ParallelSearch search(criteria, encodeRow, { threads, chunkBytes });
+    const ParallelSearch::Outcome outcome = search.run(
+        content,
+        [&s](std::string_view bytes) {
+            s.out += bytes;
+            return true;
+        },
+        [] { return true; });
+    EXPECT_FALSE(outcome.stopped);
+    s.ispCount = outcome.ispCount;
+    s.rows = outcome.rowNumber;
+    s.skipped = outcome.skippedLineCount;
+    return s;
+}
+
+// The first row that differs, rather than two whole outputs.
+::testing::AssertionResult sameRows(const std::string& got, const std::string& want)
+{
+    if (got == want)
+        return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at])
+        ++at;
+    const std::size_t line = at == 0 ? 0 : got.rfind('\n', at - 1) + 1;
+    const auto rowAt
+        = [line](const std::string& out) { return out.substr(line, out.find('\n', line) - line); };
+    return ::testing::AssertionFailure()
+        << "row "
+        << std::count(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(line), '\n') + 1
+        << " differs:\n  got:  " << rowAt(got) << "\n  want: " << rowAt(want);
+}
+
+struct NamedCriteria
+{
+    const char* name;
+    CriteriaControls controls;
+};
+
+// The criteria sets of the filter, row and run tests, and the command line's.
+std::vector<NamedCriteria> criteriaSets()
+{
+    std::vector<NamedCriteria> sets;
+    const auto add = [&sets](const char* name, auto change) {
+        CriteriaControls c;
+        change(c);
+        sets.push_back({ name, c });
+    };
+    add("start values", [](CriteriaControls&) {});
+    add("area 03", [](CriteriaControls& c) { c.Place1 = u"03"; });
+    add("area full-width", [](CriteriaControls& c) { c.Place1 = u"０４５"; });
+    add("nationwide include, no area", [](CriteriaControls& c) {
+        c.FormPlace2 = { false, true, false };
+    });
+    add("nationwide include, area", [](CriteriaControls& c) {
+        c.Place1 = u"011";
+        c.FormPlace2 = { false, true, false };
+    });
+    add("nationwide only", [](CriteriaControls& c) {
+        c.Place1 = u"03";
+        c.FormPlace2 = { false, false, true };
+    });
+    add("narrow", [](CriteriaControls& c) {
+        c.Place1 = u"03";
+        c.FormJuko = 0;
+        c.FormJuryo = 0;
+        c.FormMoney2 = u"2000";
+    });
+    add("metered only", [](CriteriaControls& c) {
+        c.FormKotei = 0;
+        c.FormJuko = 0;
+    });
+    add("fees and hours", [](CriteriaControls& c) {
+        c.FormMoney1 = u"1000";
+        c.FormMoney2 = u"3000";
+        c.FormFirst = u"2000";
+        c.FormHour = u"10";
+    });
+    add("home page, CGI, annual, PIAFS", [](CriteriaControls& c) {
+        c.FormHome = u"5";
+        c.FormCgi = { false, true, false };
+        c.FormShiharai = 1;
+        c.Piafs = 1;
+    });
+    add("no CGI, some speeds", [](CriteriaControls& c) {
+        c.FormCgi = { false, false, true };
+        c.Modem = { 0, 1, 0, 0, 0, 0, 1 };
+    });
+    return sets;
+}
+
+// Tiny chunks put a border after every line end, between CR and LF too.
+constexpr std::size_t kChunkSizes[] = { 1, 2, 3, 7, 61, 4096, std::size_t { 1 } << 20 };
+constexpr unsigned kThreadCounts[] = { 1, 3, 8 };
+
+void expectSameAsSequential(const std::filesystem::path& data, const std::string& label)
+{
+    const std::string content = readBytes(data);
+    for (const NamedCriteria& set : criteriaSets()) {
+        const SearchCriteria criteria = ReadSearchCriteria(set.controls);
+        const Searched want = sequential(criteria, data);
+        for (const std::size_t chunk : kChunkSizes) {
+            for (const unsigned threads : kThreadCounts) {
+                const Searched got = parallel(criteria, content, threads, chunk);
+                SCOPED_TRACE(label + ", " + set.name + ", chunks of " + std::to_string(chunk) + ", "
+                    + std::to_string(threads) + " threads");
+                ASSERT_TRUE(sameRows(got.out, want.out));
+                ASSERT_EQ(got.ispCount, want.ispCount);
+                ASSERT_EQ(got.rows, want.rows);
+                ASSERT_EQ(got.skipped, 0);
+            }
+        }
+    }
+}
+
+TEST(ParallelSearch, GivesTheSequentialRowsOnEveryFixture)
+{
+    for (const char* name : { "search.dat", "filter.dat", "rows.dat", "header_only.dat" })
+        expectSameAsSequential(testing::fixturePath(name), name);
+    expectSameAsSequential(
+        std::filesystem::path(KUMOROKU_TEST_DIR) / "cli" / "fixtures" / "small.dat", "small.dat");
+}
+
+// One ISP's plans in blocks with other access points, so that the repeat
+// rule and the count decide at chunk borders; every kind of line end, quoted
+// values with commas and quotes, a quote left open, blank and short lines.
+std::string awkwardData()
+{
+    const auto line = [](std::string_view name, std::string_view fee, std::string_view points,
+                          std::string_view remark) {
+        return std::string(name) + ",http://x.example/,0,1," + std::string(fee)
+            + ",1,,,0,28800,64,0,0,0,,1,1," + std::string(points) + ",0," + std::string(remark);
+    };
+    const std::string nameA = *text::encodeCp932(u"ＡＢＣネット");
+    const std::string nameA2 = *text::encodeCp932(u"ABCﾈｯﾄ");
+    std::string data = *text::encodeCp932(u"名前,URL") + "\r\n";
+    for (int round = 0; round < 3; ++round) {
+        data += line(nameA, "2000", "03_045_", "\"a, quoted \"\"remark\"\"\"") + "\r\n";
+        data += line(nameA2, "2100", "03_045_", "plain") + "\n";
+        data += line(nameA, "2200", "03_06_", "\"open quote, to the end") + "\r";
+        data += line(nameA, "2300", "03_045_", "x\"y") + "\r\n";
+        data += "\r\n   \t\n";
+        data += line("Other", "1500", "03_", "") + "\n";
+        data += line(nameA, "2400", "03_06_", "") + "\n";
+        data += line(nameA, "2500", "03_06_", "") + "\r\n";
+        data += "short,line\n";
+        data += line("\"Quoted, name\"", "1900", "0000_", "") + "\n";
+        data += line("Other", "1600", "03_", "") + "\n";
+        data += line("Other", "1700", "011_", "") + "\n";
+    }
+    data += line("Last", "1000", "03_", "no line end");
+    return data;
+}
+
+TEST(ParallelSearch, GivesTheSequentialRowsAcrossAwkwardBorders)
+{
+    const std::filesystem::path data = testfiles::scratch() / "awkward.dat";
+    writeBytes(data, awkwardData());
+    expectSameAsSequential(data, "awkward");
+}
+
+TEST(ParallelSearch, GivesTheSequentialRowsOnGeneratedData)
+{
+    const std::filesystem::path data = testfiles::scratch() / "generated.dat";
+    const std::string command = std::string(KUMOROKU_BIN_DIR) + "/kumoroku-datagen --plain"
+        + " --records 2000 --out '" + data.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string content = readBytes(data);
+    for (const NamedCriteria& set : criteriaSets()) {
+        const SearchCriteria criteria = ReadSearchCriteria(set.controls);
+        const Searched want = sequential(criteria, data);
+        for (const std::size_t chunk :
+            { std::size_t { 1 }, std::size_t { 900 }, std::size_t { 65536 } }) {
+            const Searched got = parallel(criteria, content, 6, chunk);
+            SCOPED_TRACE(std::string(set.name) + ", chunks of " + std::to_string(chunk));
+            ASSERT_TRUE(sameRows(got.out, want.out));
+            ASSERT_EQ(got.ispCount, want.ispCount);
+            ASSERT_EQ(got.rows, want.rows);
+        }
+    }
+}
+
+// A line over the bound is skipped and counted wherever it lies; one of
+// exactly the bound is read. The rows are those of the same data without the
+// long lines.
+TEST(ParallelSearch, SkipsAndCountsLinesOverTheBound)
+{
+    const std::string base = readBytes(testing::fixturePath("search.dat"));
+    const std::size_t cut = base.find('\n', base.size() / 2) + 1;
+    const std::string longRemark(ParallelSearch::kMaxLineBytes, 'r');
+    const std::string longLine
+        = "Long,http://long.example/,0,1,1000,1,,,0,28800,64,0,0,0,,1,1,03_,0,";
+    const std::string exact = longLine + longRemark.substr(longLine.size());
+    const std::string over = longLine + longRemark.substr(longLine.size() - 1);
+    ASSERT_EQ(exact.size(), ParallelSearch::kMaxLineBytes);
+    const std::string withLong = over + "\r\n" + base.substr(0, cut) + over + "\r\n" + exact + "\n"
+        + base.substr(cut) + "\n" + std::string(ParallelSearch::kMaxLineBytes + 1, ' ');
+    const std::filesystem::path reference = testfiles::scratch() / "reference.dat";
+    writeBytes(reference, base.substr(0, cut) + exact + "\n" + base.substr(cut));
+
+    const SearchCriteria criteria = ReadSearchCriteria({});
+    const Searched want = sequential(criteria, reference);
+    for (const std::size_t chunk : { std::size_t { 1 }, std::size_t { 100 } }) {
+        const Searched got = parallel(criteria, withLong, 4, chunk);
+        EXPECT_TRUE(sameRows(got.out, want.out));
+        EXPECT_EQ(got.ispCount, want.ispCount);
+        EXPECT_EQ(got.skipped, 3);
+    }
+}
+
+TEST(ParallelSearch, StopsWhenAskedOrWhenTheOutputFails)
+{
+    std::string content = readBytes(testing::fixturePath("search.dat"));
+    for (int i = 0; i < 6; ++i)
+        content += content;
+    const SearchCriteria criteria = ReadSearchCriteria({});
+    ParallelSearch search(criteria, encodeRow, { 4, 64 });
+
+    int pieces = 0;
+    const auto failingSink = [&pieces](std::string_view) { return ++pieces < 3; };
+    ParallelSearch::Outcome outcome = search.run(content, failingSink, [] { return true; });
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(pieces, 3);
+
+    int asked = 0;
+    std::string out;
+    outcome = search.run(
+        content,
+        [&out](std::string_view bytes) {
+            out += bytes;
+            return true;
+        },
+        [&asked] { return ++asked < 5; });
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_LT(outcome.rowNumber, parallel(criteria, content, 4, 64).rows);
+    // What was written is a whole prefix of the rows.
+    EXPECT_EQ(out, parallel(criteria, content, 4, 64).out.substr(0, out.size()));
+}
+
+TEST(ParallelSearch, RethrowsAFailureOnAWorker)
+{
+    const std::string content = readBytes(testing::fixturePath("search.dat"));
+    ParallelSearch search(ReadSearchCriteria({}),
+        [](std::string&, const ResultRow&, bool) { throw std::bad_alloc(); }, { 3, 16 });
+    EXPECT_THROW(search.run(
+                     content, [](std::string_view) { return true; }, [] { return true; }),
+        std::bad_alloc);
+}
+
+} // namespace
+} // namespace kumoroku
