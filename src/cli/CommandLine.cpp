@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <utility>
 
 namespace kumoroku::cli {
 
 namespace {
+
+// Far more than any machine has processors; a typo must not start thousands.
+constexpr unsigned kMaxThreads = 1024;
 
 constexpr std::array<std::string_view, 3> kNationwideModes { "ignore", "include", "only" };
 constexpr std::array<std::string_view, 3> kCgiModes { "any", "allowed", "not-allowed" };
@@ -104,8 +108,9 @@ ParseResult parseCommandLine(const std::vector<std::string_view>& arguments)
             return &controls.FormHome;
         return nullptr;
     };
-    constexpr std::array<std::string_view, 6> kValueOptions {
+    constexpr std::array<std::string_view, 7> kValueOptions {
         "--data",
+        "--threads",
         "--format",
         "--nationwide",
         "--plans",
@@ -158,6 +163,17 @@ ParseResult parseCommandLine(const std::vector<std::string_view>& arguments)
             *text = text::fromUtf8(value);
         } else if (name == "--data") {
             line.dataFile = std::string(value);
+        } else if (name == "--threads") {
+            unsigned threads = 0;
+            const auto [end, error]
+                = std::from_chars(value.data(), value.data() + value.size(), threads);
+            if (error != std::errc() || end != value.data() + value.size() || threads == 0
+                || threads > kMaxThreads) {
+                result.error = invalidValue(
+                    name, value, "a number of threads from 1 to " + std::to_string(kMaxThreads));
+                return result;
+            }
+            line.threads = threads;
         } else if (name == "--format") {
             static constexpr std::array<std::string_view, 4> kFormats { "table", "tsv", "csv",
                 "json" };
@@ -206,7 +222,8 @@ ParseResult parseCommandLine(const std::vector<std::string_view>& arguments)
 
 std::string usageText()
 {
-    return "Usage: kumoroku-search [--data FILE] [--format table|tsv|csv|json] [criteria]\n"
+    return "Usage: kumoroku-search [--data FILE] [--format table|tsv|csv|json] [--threads N]\n"
+           "                       [criteria]\n"
            "\n"
            "Searches the provider data file as the window's search button does and\n"
            "prints the listed rows; the number of providers found goes to standard error.\n"
@@ -214,6 +231,9 @@ std::string usageText()
            "  --data FILE                 data file, plain or compressed\n"
            "                              (default: kumoroku.dat beside the program)\n"
            "  --format table|tsv|csv|json (default: table on a terminal, else tsv)\n"
+           "  --threads N                 threads that read, filter and format the rows\n"
+           "                              (default: one for each processor; 1 searches as\n"
+           "                              the window does, through the working copy)\n"
            "\n"
            "Criteria (texts are read as the window reads its fields: an empty maximum\n"
            "is unlimited, one that is not a number is 0):\n"
