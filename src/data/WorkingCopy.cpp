@@ -175,10 +175,18 @@ std::int32_t ReadDataFile(const std::filesystem::path& source, std::string& cont
     in.openRead(source);
     std::int64_t copied = 0;
     try {
-        copied = SzddFile::copyTo(in, [&content](const unsigned char* data, std::size_t size) {
-            content.append(reinterpret_cast<const char*>(data), size);
-            return true;
-        });
+        // Room for the whole content at once: growing by doubling would
+        // copy and fault in most of it twice.
+        copied = SzddFile::copyTo(
+            in,
+            [&content](const unsigned char* data, std::size_t size) {
+                content.append(reinterpret_cast<const char*>(data), size);
+                return true;
+            },
+            [&content](std::uint64_t size) {
+                if (size <= std::numeric_limits<std::int32_t>::max())
+                    content.reserve(static_cast<std::size_t>(size));
+            });
     } catch (const std::bad_alloc&) {
         copied = static_cast<std::int64_t>(SzddError::OutOfMemory);
     }

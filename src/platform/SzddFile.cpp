@@ -300,7 +300,7 @@ std::int64_t SzddFile::copy(SzddFile& source, SzddFile& destination)
         [fd](const unsigned char* data, std::size_t size) { return writeAll(fd, data, size); });
 }
 
-std::int64_t SzddFile::copyTo(SzddFile& source, const Sink& sink)
+std::int64_t SzddFile::copyTo(SzddFile& source, const Sink& sink, const SizeNotice& notice)
 {
     if (!source.isOpen())
         return fail(SzddError::BadSource);
@@ -318,8 +318,11 @@ std::int64_t SzddFile::copyTo(SzddFile& source, const Sink& sink)
     if (!in.fill(kSzddHeaderSize))
         return fail(SzddError::Read);
     if (in.available() < kSzddMagic.size()
-        || !std::equal(kSzddMagic.begin(), kSzddMagic.end(), in.m_pos))
+        || !std::equal(kSzddMagic.begin(), kSzddMagic.end(), in.m_pos)) {
+        if (notice)
+            notice(static_cast<std::uint64_t>(info.st_size));
         return copyPlain(in, sink);
+    }
     if (in.available() < kSzddHeaderSize)
         return fail(SzddError::Read);
     const unsigned char* header = in.m_pos;
@@ -333,6 +336,8 @@ std::int64_t SzddFile::copyTo(SzddFile& source, const Sink& sink)
     if (declared > szddMaxExpandedSize(fileSize - kSzddHeaderSize))
         return fail(SzddError::Read);
     in.m_pos += kSzddHeaderSize;
+    if (notice)
+        notice(declared);
     return expand(in, sink, declared, *buffers);
 }
 

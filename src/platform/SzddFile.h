@@ -81,8 +81,11 @@ public:
     // Takes one piece of the content; false when it could not (copyTo then
     // fails with Write).
     using Sink = std::function<bool(const unsigned char* data, std::size_t size)>;
+    // Told the size of the whole content before the first piece, so that a
+    // caller can make room for it at once.
+    using SizeNotice = std::function<void(std::uint64_t size)>;
     // copy() into sink instead of a file, in pieces of up to a few hundred KiB.
-    static std::int64_t copyTo(SzddFile& source, const Sink& sink);
+    static std::int64_t copyTo(SzddFile& source, const Sink& sink, const SizeNotice& notice = {});
 
 private:
     bool openWrite(const std::filesystem::path& path, int extraFlags);
