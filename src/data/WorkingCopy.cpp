@@ -81,6 +81,10 @@ void removeIfUnclaimed(const std::filesystem::path& path)
     ::close(fd);
 }
 
+struct SizeRefused
+{
+};
+
 std::int32_t resultOf(std::int64_t copied)
 {
     if (copied > std::numeric_limits<std::int32_t>::max())
@@ -159,9 +163,10 @@ std::int32_t ExpandDataFile(
     return result;
 }
 
-std::int32_t ReadDataFile(const std::filesystem::path& source, std::string& content)
+std::int32_t StreamDataFile(const std::filesystem::path& source,
+    const std::function<void(std::uint64_t size)>& announce,
+    const std::function<bool(std::string_view piece)>& push)
 {
-    content.clear();
     switch (SzddFile::testExistence(source)) {
     case SzddExistence::FileMissing:
         return kExpandFileNotFound;
@@ -173,27 +178,23 @@ std::int32_t ReadDataFile(const std::filesystem::path& source, std::string& cont
     }
     SzddFile in;
     in.openRead(source);
-    std::int64_t copied = 0;
     try {
-        // Room for the whole content at once: growing by doubling would
-        // copy and fault in most of it twice.
-        copied = SzddFile::copyTo(
+        return resultOf(SzddFile::copyTo(
             in,
-            [&content](const unsigned char* data, std::size_t size) {
-                content.append(reinterpret_cast<const char*>(data), size);
-                return true;
+            [&push](const unsigned char* data, std::size_t size) {
+                return push(std::string_view(reinterpret_cast<const char*>(data), size));
             },
-            [&content](std::uint64_t size) {
-                if (size <= std::numeric_limits<std::int32_t>::max())
-                    content.reserve(static_cast<std::size_t>(size));
-            });
+            [&announce](std::uint64_t size) {
+                // More than the result can tell: no data file of ours.
+                if (size > std::numeric_limits<std::int32_t>::max())
+                    throw SizeRefused();
+                announce(size);
+            }));
+    } catch (const SizeRefused&) {
+        return kExpandDamaged;
     } catch (const std::bad_alloc&) {
-        copied = static_cast<std::int64_t>(SzddError::OutOfMemory);
+        return kExpandOutOfMemory;
     }
-    const std::int32_t result = resultOf(copied);
-    if (result < 0)
-        std::string().swap(content);
-    return result;
 }
 
 void DeleteWorkingCopy(const std::filesystem::path& destination)

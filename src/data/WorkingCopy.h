@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace kumoroku {
 
@@ -34,10 +36,13 @@ std::filesystem::path WorkFilePath(const std::string& temp);
 std::int32_t ExpandDataFile(
     const std::filesystem::path& source, const std::filesystem::path& destination);
 
-// The data file's content (expanded when SZDD-compressed) read into memory
-// instead of a working copy: ExpandDataFile's results and codes, with content
-// left empty on failure.
-std::int32_t ReadDataFile(const std::filesystem::path& source, std::string& content);
+// The data file's content (expanded when SZDD-compressed) handed over in
+// memory instead of a working copy: first its size to announce, then the
+// bytes in pieces to push (false there gives up). ExpandDataFile's results and
+// codes; a failure can come after pieces were pushed.
+std::int32_t StreamDataFile(const std::filesystem::path& source,
+    const std::function<void(std::uint64_t size)>& announce,
+    const std::function<bool(std::string_view piece)>& push);
 
 // Deletes the working copy at destination; a missing file is no error. Never
 // deletes a copy that another running copy of the program is reading.

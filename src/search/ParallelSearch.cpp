@@ -9,7 +9,10 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <limits>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -47,24 +50,6 @@ private:
     const char* m_nextLf = nullptr;
     bool m_known = false;
 };
-
-// Chunk borders: each chunk runs to just after the first line end that lies
-// chunkBytes or more into it (the last one to the end of the content).
-std::vector<std::size_t> chunkBorders(std::string_view content, std::size_t chunkBytes)
-{
-    std::vector<std::size_t> borders { 0 };
-    const char* const data = content.data();
-    const std::size_t size = content.size();
-    std::size_t pos = 0;
-    while (pos < size) {
-        const std::size_t from = std::min(size, pos + std::max<std::size_t>(chunkBytes, 1) - 1);
-        LineEnds ends(data + size);
-        const char* end = ends.next(data + from);
-        pos = end == data + size ? size : static_cast<std::size_t>(end - data) + 1;
-        borders.push_back(pos);
-    }
-    return borders;
-}
 
 // A record of a chunk that meets the conditions, and what the worker made of
 // it under its guess.
@@ -127,16 +112,57 @@ class Run final
 {
 public:
     Run(const SearchCriteria& criteria, const ParallelSearch::RowEncoder& encoder,
-        std::string_view content, std::vector<std::size_t> borders, std::size_t window)
+        std::size_t chunkBytes, std::size_t window)
         : m_criteria(criteria)
         , m_encoder(encoder)
-        , m_content(content)
-        , m_borders(std::move(borders))
+        , m_chunkBytes(std::max<std::size_t>(chunkBytes, 1))
         , m_slots(window)
     {
     }
 
-    std::size_t chunkCount() const { return m_borders.size() - 1; }
+    // The source's side, on its thread.
+    void announce(std::uint64_t size)
+    {
+        if (size > std::numeric_limits<std::size_t>::max() / 2)
+            throw std::bad_alloc();
+        auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size));
+        const std::lock_guard lock(m_mutex);
+        m_buffer = std::move(buffer);
+        m_capacity = static_cast<std::size_t>(size);
+    }
+
+    bool push(std::string_view piece)
+    {
+        std::size_t at = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_stop || piece.size() > m_capacity - m_available)
+                return false;
+            at = m_available;
+        }
+        // Only this thread writes the buffer, and only above what it has
+        // published, which is all that the others read.
+        std::memcpy(m_buffer.get() + at, piece.data(), piece.size());
+        {
+            const std::lock_guard lock(m_mutex);
+            m_available += piece.size();
+        }
+        m_workCv.notify_all();
+        return true;
+    }
+
+    void sourceEnded(std::int32_t result)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_sourceDone = true;
+            m_sourceResult = result;
+            if (result < 0)
+                m_stop = true;
+        }
+        m_workCv.notify_all();
+        m_doneCv.notify_all();
+    }
 
     void work()
     {
@@ -147,20 +173,19 @@ public:
             ResultRow row;
             for (;;) {
                 std::size_t chunk = 0;
+                std::size_t begin = 0;
+                std::size_t end = 0;
                 {
                     std::unique_lock lock(m_mutex);
-                    // Never further ahead of the merge than the window, so
-                    // the output waiting in memory stays bounded.
+                    bool claimed = false;
                     m_workCv.wait(lock, [&] {
-                        return m_stop || m_nextChunk >= chunkCount()
-                            || m_nextChunk < m_merged + m_slots.size();
+                        return m_stop || (claimed = claim(chunk, begin, end)) || m_allClaimed;
                     });
-                    if (m_stop || m_nextChunk >= chunkCount())
+                    if (!claimed)
                         return;
-                    chunk = m_nextChunk++;
                 }
                 ChunkResult& result = m_slots[chunk % m_slots.size()];
-                resolve(chunk, result, filter, parser, record, row);
+                resolve(begin, end, result, filter, parser, record, row);
                 {
                     const std::lock_guard lock(m_mutex);
                     result.done = true;
@@ -168,17 +193,24 @@ public:
                 m_doneCv.notify_all();
             }
         } catch (...) {
-            const std::lock_guard lock(m_mutex);
-            if (!m_error)
-                m_error = std::current_exception();
-            m_stop = true;
-            m_doneCv.notify_all();
-            m_workCv.notify_all();
+            fail(std::current_exception());
         }
     }
 
+    void fail(std::exception_ptr error)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_error)
+                m_error = std::move(error);
+            m_stop = true;
+        }
+        m_doneCv.notify_all();
+        m_workCv.notify_all();
+    }
+
     // On the calling thread: the chunks in order, each corrected by what came
-    // before it, to the sink.
+    // before it, to the sink; held back until the source has succeeded.
     ParallelSearch::Outcome merge(
         const ParallelSearch::OutputSink& sink, const ParallelSearch::StopTest& keepGoing)
     {
@@ -190,29 +222,59 @@ public:
         std::u16string prevName = filter.prevName();
         std::u16string prevAccessPoints = filter.prevAccessPoints();
         std::string lead;
+        std::string held;
+        bool released = false;
 
-        for (std::size_t chunk = 0; chunk < chunkCount(); ++chunk) {
-            ChunkResult& result = m_slots[chunk % m_slots.size()];
-            {
-                std::unique_lock lock(m_mutex);
-                while (!result.done && !m_stop) {
-                    lock.unlock();
-                    if (!keepGoing())
-                        return stop(outcome);
-                    lock.lock();
-                    m_doneCv.wait_for(
-                        lock, std::chrono::milliseconds(20), [&] { return result.done || m_stop; });
-                }
-                if (m_stop)
-                    return stop(outcome);
+        // Once the source has succeeded, what was held goes first.
+        const auto release = [&] {
+            released = true;
+            const bool written = held.empty() || sink(held);
+            std::string().swap(held);
+            return written;
+        };
+        const auto write = [&](std::string_view bytes) {
+            if (!released && sourceSucceeded() && !release())
+                return false;
+            if (bytes.empty())
+                return true;
+            if (released)
+                return sink(bytes);
+            held += bytes;
+            return true;
+        };
+        // Waits for test under the lock, asking keepGoing every few ms;
+        // false on a stop.
+        const auto await = [&](auto test) {
+            std::unique_lock lock(m_mutex);
+            while (!test() && !m_stop) {
+                lock.unlock();
+                if (!keepGoing())
+                    return false;
+                lock.lock();
+                m_doneCv.wait_for(
+                    lock, std::chrono::milliseconds(20), [&] { return test() || m_stop; });
             }
+            return !m_stop;
+        };
+
+        for (std::size_t chunk = 0;; ++chunk) {
+            if (!released && held.size() >= kMaxHeldBytes && !await([&] { return m_sourceDone; }))
+                return stop(outcome);
+            ChunkResult& result = m_slots[chunk % m_slots.size()];
+            if (!await([&] { return result.done || (m_allClaimed && chunk >= m_claimed); }))
+                return stop(outcome);
             if (!keepGoing())
                 return stop(outcome);
+            {
+                const std::lock_guard lock(m_mutex);
+                if (!result.done)
+                    break; // every chunk merged
+            }
 
             lead.clear();
             std::size_t from = result.out.size();
             for (const Candidate& c : result.candidates) {
-                parser.parse(m_content.substr(c.lineBegin, c.lineLength), record);
+                parser.parse(std::string_view(m_buffer.get() + c.lineBegin, c.lineLength), record);
                 filter.passesConditions(record);
                 if (record.Name == prevName && record.AccessPoints != prevAccessPoints)
                     continue;
@@ -242,8 +304,7 @@ public:
             }
             outcome.skippedLineCount += result.skipped;
 
-            const bool written = (lead.empty() || sink(lead))
-                && (from == result.out.size() || sink(std::string_view(result.out).substr(from)));
+            const bool written = write(lead) && write(std::string_view(result.out).substr(from));
             {
                 const std::lock_guard lock(m_mutex);
                 result.clear();
@@ -253,69 +314,138 @@ public:
             if (!written)
                 return stop(outcome);
         }
+
+        if (!await([&] { return m_sourceDone; }))
+            return stop(outcome);
+        if (m_sourceResult < 0)
+            return stop(outcome);
+        outcome.sourceResult = m_sourceResult;
+        if (!released && !release())
+            return stop(outcome);
         return outcome;
     }
 
     void finish()
     {
-        const std::lock_guard lock(m_mutex);
-        m_stop = true;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
         m_workCv.notify_all();
     }
 
     std::exception_ptr error() const { return m_error; }
 
 private:
+    // Rows held back while the source still runs, before the merge waits
+    // for it; a bound on the memory a search takes beyond its content.
+    static constexpr std::size_t kMaxHeldBytes = std::size_t { 1 } << 30;
+
+    // Ends the merge early: a stop, unless the source failed, which lists
+    // nothing.
     ParallelSearch::Outcome stop(ParallelSearch::Outcome outcome)
     {
+        const std::lock_guard lock(m_mutex);
+        if (m_sourceDone && m_sourceResult < 0) {
+            ParallelSearch::Outcome failed;
+            failed.sourceResult = m_sourceResult;
+            return failed;
+        }
         outcome.stopped = true;
         return outcome;
     }
 
+    bool sourceSucceeded()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_sourceDone && m_sourceResult >= 0;
+    }
+
+    // Under the lock: the next chunk, when its end is known and the window
+    // has room for it.
+    bool claim(std::size_t& chunk, std::size_t& begin, std::size_t& end)
+    {
+        if (m_allClaimed || m_claimed >= m_merged + m_slots.size())
+            return false;
+        begin = m_claimedEnd;
+        if (begin >= m_available) {
+            if (m_sourceDone) {
+                m_allClaimed = true;
+                m_doneCv.notify_all();
+            }
+            return false;
+        }
+        // The first line end chunkBytes or more into the chunk.
+        const std::size_t from
+            = std::max(m_scanned, std::min(begin + m_chunkBytes - 1, m_available));
+        const char* const data = m_buffer.get();
+        LineEnds ends(data + m_available);
+        const char* found = from < m_available ? ends.next(data + from) : data + m_available;
+        if (found != data + m_available) {
+            end = static_cast<std::size_t>(found - data) + 1;
+        } else if (m_sourceDone) {
+            end = m_available;
+        } else {
+            m_scanned = m_available;
+            return false;
+        }
+        chunk = m_claimed++;
+        m_claimedEnd = end;
+        m_scanned = 0;
+        return true;
+    }
+
     // The chunk's records as if the first one that meets the conditions were
     // listed, whatever row came before the chunk.
-    void resolve(std::size_t chunk, ChunkResult& result, RecordFilter& filter,
+    void resolve(std::size_t begin, std::size_t end, ChunkResult& result, RecordFilter& filter,
         RecordLineParser& parser, IspRecord& record, ResultRow& row)
     {
         bool hasListed = false;
-        forEachLine(m_content, m_borders[chunk], m_borders[chunk + 1], result.skipped,
-            [&](std::size_t begin, std::size_t length) {
-                parser.parse(m_content.substr(begin, length), record);
-                if (!filter.passesConditions(record))
-                    return;
-                Candidate& c = result.candidates.emplace_back();
-                c.lineBegin = begin;
-                c.lineLength = length;
-                c.listed = !hasListed
-                    || !(record.Name == result.lastName
-                        && record.AccessPoints != result.lastAccessPoints);
-                if (c.listed) {
-                    ++result.listedTotal;
-                    if (!hasListed || record.Name != result.lastName)
-                        ++result.newTotal;
-                    formatResultRow(record, filter.monthlyAmount(), row);
-                    c.outBegin = result.out.size();
-                    m_encoder(result.out, row, false);
-                    c.outEnd = result.out.size();
-                    result.lastName = record.Name;
-                    result.lastAccessPoints = record.AccessPoints;
-                    hasListed = true;
-                }
-                c.listedThrough = result.listedTotal;
-                c.newThrough = result.newTotal;
-            });
+        const std::string_view content(m_buffer.get(), end);
+        forEachLine(content, begin, end, result.skipped, [&](std::size_t at, std::size_t length) {
+            parser.parse(content.substr(at, length), record);
+            if (!filter.passesConditions(record))
+                return;
+            Candidate& c = result.candidates.emplace_back();
+            c.lineBegin = at;
+            c.lineLength = length;
+            c.listed = !hasListed
+                || !(record.Name == result.lastName
+                    && record.AccessPoints != result.lastAccessPoints);
+            if (c.listed) {
+                ++result.listedTotal;
+                if (!hasListed || record.Name != result.lastName)
+                    ++result.newTotal;
+                formatResultRow(record, filter.monthlyAmount(), row);
+                c.outBegin = result.out.size();
+                m_encoder(result.out, row, false);
+                c.outEnd = result.out.size();
+                result.lastName = record.Name;
+                result.lastAccessPoints = record.AccessPoints;
+                hasListed = true;
+            }
+            c.listedThrough = result.listedTotal;
+            c.newThrough = result.newTotal;
+        });
     }
 
     const SearchCriteria& m_criteria;
     const ParallelSearch::RowEncoder& m_encoder;
-    std::string_view m_content;
-    std::vector<std::size_t> m_borders;
+    const std::size_t m_chunkBytes;
     std::vector<ChunkResult> m_slots;
 
     std::mutex m_mutex;
-    std::condition_variable m_workCv; // a slot was freed, or stop
-    std::condition_variable m_doneCv; // a chunk is done, or stop
-    std::size_t m_nextChunk = 0;
+    std::condition_variable m_workCv; // data came, a slot was freed, or stop
+    std::condition_variable m_doneCv; // a chunk is done, the source ended, or stop
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity = 0;
+    std::size_t m_available = 0; // bytes of the content in the buffer
+    bool m_sourceDone = false;
+    std::int32_t m_sourceResult = 0;
+    std::size_t m_claimedEnd = 0; // where the next chunk begins
+    std::size_t m_scanned = 0; // searched for its end up to here, when not 0
+    std::size_t m_claimed = 0; // chunks handed to workers
+    bool m_allClaimed = false;
     std::size_t m_merged = 0;
     bool m_stop = false;
     std::exception_ptr m_error;
@@ -331,32 +461,50 @@ ParallelSearch::ParallelSearch(const SearchCriteria& criteria, RowEncoder encode
 }
 
 ParallelSearch::Outcome ParallelSearch::run(
-    std::string_view content, const OutputSink& sink, const StopTest& keepGoing)
+    const Source& source, const OutputSink& sink, const StopTest& keepGoing)
 {
     unsigned threads = m_options.threads;
     if (threads == 0)
         threads = std::max(1U, std::thread::hardware_concurrency());
-    Run run(m_criteria, m_encoder, content, chunkBorders(content, m_options.chunkBytes),
-        std::size_t { threads } * 4);
-    threads = static_cast<unsigned>(std::min<std::size_t>(threads, run.chunkCount()));
+    Run run(m_criteria, m_encoder, m_options.chunkBytes, std::size_t { threads } * 4);
 
-    std::vector<std::jthread> workers;
     Outcome outcome;
-    try {
-        workers.reserve(threads);
-        for (unsigned i = 0; i < threads; ++i)
-            workers.emplace_back([&run] { run.work(); });
-        outcome = run.merge(sink, keepGoing);
-    } catch (...) {
+    {
+        std::vector<std::jthread> threadsRunning;
+        try {
+            threadsRunning.reserve(threads + 1);
+            threadsRunning.emplace_back([&run, &source] {
+                try {
+                    run.sourceEnded(source([&run](std::uint64_t size) { run.announce(size); },
+                        [&run](std::string_view piece) { return run.push(piece); }));
+                } catch (...) {
+                    run.sourceEnded(-1);
+                    run.fail(std::current_exception());
+                }
+            });
+            for (unsigned i = 0; i < threads; ++i)
+                threadsRunning.emplace_back([&run] { run.work(); });
+            outcome = run.merge(sink, keepGoing);
+        } catch (...) {
+            run.finish();
+            throw;
+        }
         run.finish();
-        workers.clear();
-        throw;
-    }
-    run.finish();
-    workers.clear(); // joins
+    } // joins
     if (run.error())
         std::rethrow_exception(run.error());
     return outcome;
+}
+
+ParallelSearch::Outcome ParallelSearch::run(
+    std::string_view content, const OutputSink& sink, const StopTest& keepGoing)
+{
+    return run(
+        [content](const Announce& announce, const Push& push) -> std::int32_t {
+            announce(content.size());
+            return push(content) ? 0 : -1;
+        },
+        sink, keepGoing);
 }
 
 } // namespace kumoroku

@@ -12,8 +12,8 @@
 namespace kumoroku {
 
 // SearchRun's record loop over a data file held in memory, spread over
-// threads: the content is cut at line ends into chunks, and each chunk is
-// read, filtered and formatted on a worker thread. The rows, the row numbers,
+// threads: the content is cut at line ends into chunks as it arrives, and
+// each chunk is read, filtered and formatted on a worker thread. The rows, the row numbers,
 // the ISP count and the skipped lines come out exactly as the sequential loop
 // gives them, and the output in row order.
 //
@@ -42,8 +42,17 @@ public:
         std::size_t chunkBytes = std::size_t { 1 } << 20; // at least, up to the next line end
     };
 
+    // Hands the content over on a thread of its own: first its size
+    // (announce), then the bytes in pieces (push; false asks it to give up).
+    // Returns zero or more when the whole content came, else a negative code;
+    // no row is written before the source has returned zero or more.
+    using Announce = std::function<void(std::uint64_t size)>;
+    using Push = std::function<bool(std::string_view piece)>;
+    using Source = std::function<std::int32_t(const Announce& announce, const Push& push)>;
+
     struct Outcome
     {
+        std::int32_t sourceResult = 0; // what the source returned
         std::int32_t ispCount = 0;
         std::int32_t rowNumber = 0; // rows listed
         std::int64_t skippedLineCount = 0; // lines over kMaxLineBytes
@@ -56,8 +65,11 @@ public:
 
     ParallelSearch(const SearchCriteria& criteria, RowEncoder encoder, Options options);
 
-    // Searches content, the plain bytes of a data file. An exception thrown on
-    // a worker (out of memory) stops the search and is rethrown here.
+    // Searches the plain bytes of a data file as source delivers them. An
+    // exception thrown on a worker (out of memory) stops the search and is
+    // rethrown here.
+    Outcome run(const Source& source, const OutputSink& sink, const StopTest& keepGoing);
+    // The same over content already in memory.
     Outcome run(std::string_view content, const OutputSink& sink, const StopTest& keepGoing);
 
 private:

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kumoroku {
@@ -59,13 +60,25 @@ Searched sequential(const SearchCriteria& criteria, const std::filesystem::path&
     return s;
 }
 
+// The content comes in pieces of pieceBytes (0: in one), as a data file's
+// expansion hands it over, so that the pieces end at other places than the
+// chunks.
 Searched parallel(const SearchCriteria& criteria, std::string_view content, unsigned threads,
-    std::size_t chunkBytes)
+    std::size_t chunkBytes, std::size_t pieceBytes = 0)
 {
     Searched s;
     ParallelSearch search(criteria, encodeRow, { threads, chunkBytes });
+    const auto source = [&](const ParallelSearch::Announce& announce,
+                            const ParallelSearch::Push& push) -> std::int32_t {
+        announce(content.size());
+        const std::size_t step = pieceBytes == 0 ? content.size() : pieceBytes;
+        for (std::size_t at = 0; at < content.size(); at += step)
+            if (!push(content.substr(at, step)))
+                return -1;
+        return 0;
+    };
     const ParallelSearch::Outcome outcome = search.run(
-        content,
+        source,
         [&s](std::string_view bytes) {
             s.out += bytes;
             return true;
@@ -153,8 +166,11 @@ std::vector<NamedCriteria> criteriaSets()
     return sets;
 }
 
-// Tiny chunks put a border after every line end, between CR and LF too.
-constexpr std::size_t kChunkSizes[] = { 1, 2, 3, 7, 61, 4096, std::size_t { 1 } << 20 };
+// Tiny chunks put a border after every line end, between CR and LF too;
+// pieces of the content (0: all at once) that end elsewhere make chunks wait
+// for their line ends.
+constexpr std::pair<std::size_t, std::size_t> kChunkAndPieceSizes[] = { { 1, 1 }, { 2, 0 },
+    { 3, 5 }, { 7, 0 }, { 61, 1 }, { 4096, 13 }, { std::size_t { 1 } << 20, 0 } };
 constexpr unsigned kThreadCounts[] = { 1, 3, 8 };
 
 void expectSameAsSequential(const std::filesystem::path& data, const std::string& label)
@@ -163,11 +179,12 @@ void expectSameAsSequential(const std::filesystem::path& data, const std::string
     for (const NamedCriteria& set : criteriaSets()) {
         const SearchCriteria criteria = ReadSearchCriteria(set.controls);
         const Searched want = sequential(criteria, data);
-        for (const std::size_t chunk : kChunkSizes) {
+        for (const auto& [chunk, piece] : kChunkAndPieceSizes) {
             for (const unsigned threads : kThreadCounts) {
-                const Searched got = parallel(criteria, content, threads, chunk);
-                SCOPED_TRACE(label + ", " + set.name + ", chunks of " + std::to_string(chunk) + ", "
-                    + std::to_string(threads) + " threads");
+                const Searched got = parallel(criteria, content, threads, chunk, piece);
+                SCOPED_TRACE(label + ", " + set.name + ", chunks of " + std::to_string(chunk)
+                    + ", pieces of " + std::to_string(piece) + ", " + std::to_string(threads)
+                    + " threads");
                 ASSERT_TRUE(sameRows(got.out, want.out));
                 ASSERT_EQ(got.ispCount, want.ispCount);
                 ASSERT_EQ(got.rows, want.rows);
@@ -299,6 +316,37 @@ TEST(ParallelSearch, StopsWhenAskedOrWhenTheOutputFails)
     EXPECT_LT(outcome.rowNumber, parallel(criteria, content, 4, 64).rows);
     // What was written is a whole prefix of the rows.
     EXPECT_EQ(out, parallel(criteria, content, 4, 64).out.substr(0, out.size()));
+}
+
+// A source that fails, also after the content came, lists nothing: no row
+// is written before the data file is known to be whole.
+TEST(ParallelSearch, WritesNothingWhenTheSourceFails)
+{
+    std::string content = readBytes(testing::fixturePath("search.dat"));
+    for (int i = 0; i < 6; ++i)
+        content += content;
+    ParallelSearch search(ReadSearchCriteria({}), encodeRow, { 4, 64 });
+    for (const std::size_t delivered : { std::size_t { 0 }, content.size() / 2, content.size() }) {
+        std::string out;
+        const ParallelSearch::Outcome outcome = search.run(
+            [&](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push) {
+                announce(content.size());
+                for (std::size_t at = 0; at < delivered; at += 100)
+                    push(std::string_view(content).substr(
+                        at, std::min<std::size_t>(100, delivered - at)));
+                return -5;
+            },
+            [&out](std::string_view bytes) {
+                out += bytes;
+                return true;
+            },
+            [] { return true; });
+        EXPECT_EQ(outcome.sourceResult, -5);
+        EXPECT_FALSE(outcome.stopped);
+        EXPECT_EQ(outcome.rowNumber, 0);
+        EXPECT_EQ(outcome.ispCount, 0);
+        EXPECT_EQ(out, "") << delivered;
+    }
 }
 
 TEST(ParallelSearch, RethrowsAFailureOnAWorker)
