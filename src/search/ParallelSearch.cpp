@@ -143,11 +143,16 @@ public:
         // Only this thread writes the buffer, and only above what it has
         // published, which is all that the others read.
         std::memcpy(m_buffer.get() + at, piece.data(), piece.size());
+        bool claimable = false;
         {
             const std::lock_guard lock(m_mutex);
             m_available += piece.size();
+            claimable = m_available - m_claimedEnd >= m_chunkBytes;
         }
-        m_workCv.notify_all();
+        // One worker, and only when a chunk may be complete: waking them all
+        // at every piece would have them queue for the lock the source needs.
+        if (claimable)
+            m_workCv.notify_one();
         return true;
     }
 
@@ -184,6 +189,8 @@ public:
                     if (!claimed)
                         return;
                 }
+                // The next chunk may be there as well.
+                m_workCv.notify_one();
                 ChunkResult& result = m_slots[chunk % m_slots.size()];
                 resolve(begin, end, result, filter, parser, record, row);
                 {
@@ -310,7 +317,7 @@ public:
                 result.clear();
                 ++m_merged;
             }
-            m_workCv.notify_all();
+            m_workCv.notify_one();
             if (!written)
                 return stop(outcome);
         }
