@@ -345,8 +345,9 @@ public:
 
 private:
     // Rows held back while the source still runs, before the merge waits
-    // for it; a bound on the memory a search takes beyond its content.
-    static constexpr std::size_t kMaxHeldBytes = std::size_t { 1 } << 30;
+    // for it; a bound on the memory a search takes beyond its content. At
+    // ten million records 1 GiB was no faster than this.
+    static constexpr std::size_t kMaxHeldBytes = std::size_t { 1 } << 28;
 
     // Ends the merge early: a stop, unless the source failed, which lists
     // nothing.
