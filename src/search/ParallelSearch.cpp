@@ -266,12 +266,12 @@ public:
 
         for (std::size_t chunk = 0;; ++chunk) {
             if (!released && held.size() >= kMaxHeldBytes && !await([&] { return m_sourceDone; }))
-                return stop(outcome);
+                return stop(outcome, released);
             ChunkResult& result = m_slots[chunk % m_slots.size()];
             if (!await([&] { return result.done || (m_allClaimed && chunk >= m_claimed); }))
-                return stop(outcome);
+                return stop(outcome, released);
             if (!keepGoing())
-                return stop(outcome);
+                return stop(outcome, released);
             {
                 const std::lock_guard lock(m_mutex);
                 if (!result.done)
@@ -319,16 +319,16 @@ public:
             }
             m_workCv.notify_one();
             if (!written)
-                return stop(outcome);
+                return stop(outcome, released);
         }
 
         if (!await([&] { return m_sourceDone; }))
-            return stop(outcome);
+            return stop(outcome, released);
         if (m_sourceResult < 0)
-            return stop(outcome);
+            return stop(outcome, released);
         outcome.sourceResult = m_sourceResult;
         if (!released && !release())
-            return stop(outcome);
+            return stop(outcome, released);
         return outcome;
     }
 
@@ -350,14 +350,18 @@ private:
     static constexpr std::size_t kMaxHeldBytes = std::size_t { 1 } << 28;
 
     // Ends the merge early: a stop, unless the source failed, which lists
-    // nothing.
-    ParallelSearch::Outcome stop(ParallelSearch::Outcome outcome)
+    // nothing. Rows still held back were never listed, so they do not count.
+    ParallelSearch::Outcome stop(ParallelSearch::Outcome outcome, bool released)
     {
         const std::lock_guard lock(m_mutex);
         if (m_sourceDone && m_sourceResult < 0) {
             ParallelSearch::Outcome failed;
             failed.sourceResult = m_sourceResult;
             return failed;
+        }
+        if (!released) {
+            outcome.rowNumber = 0;
+            outcome.ispCount = 0;
         }
         outcome.stopped = true;
         return outcome;

@@ -6,9 +6,11 @@
 #include "support/TestFiles.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -347,6 +349,38 @@ TEST(ParallelSearch, WritesNothingWhenTheSourceFails)
         EXPECT_EQ(outcome.ispCount, 0);
         EXPECT_EQ(out, "") << delivered;
     }
+}
+
+// A stop while the data file is still coming lists nothing: the rows held
+// back are dropped, and the source is told to give up.
+TEST(ParallelSearch, StopsWhileTheSourceStillRuns)
+{
+    std::string content = readBytes(testing::fixturePath("search.dat"));
+    for (int i = 0; i < 6; ++i)
+        content += content;
+    ParallelSearch search(ReadSearchCriteria({}), encodeRow, { 4, 64 });
+    bool refused = false;
+    std::string out;
+    int asked = 0;
+    const ParallelSearch::Outcome outcome = search.run(
+        [&](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push) {
+            announce(content.size());
+            push(std::string_view(content).substr(0, content.size() / 2));
+            while (push({}))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            refused = true;
+            return -6;
+        },
+        [&out](std::string_view bytes) {
+            out += bytes;
+            return true;
+        },
+        [&asked] { return ++asked < 10; });
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(outcome.rowNumber, 0);
+    EXPECT_EQ(outcome.ispCount, 0);
+    EXPECT_EQ(out, "");
 }
 
 TEST(ParallelSearch, RethrowsAFailureOnAWorker)
