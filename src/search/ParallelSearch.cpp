@@ -142,7 +142,8 @@ public:
         }
         // Only this thread writes the buffer, and only above what it has
         // published, which is all that the others read.
-        std::memcpy(m_buffer.get() + at, piece.data(), piece.size());
+        if (!piece.empty())
+            std::memcpy(m_buffer.get() + at, piece.data(), piece.size());
         bool claimable = false;
         {
             const std::lock_guard lock(m_mutex);
