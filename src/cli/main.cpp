@@ -8,6 +8,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SystemFolder.h"
 #include "platform/text/JapaneseText.h"
+#include "search/ParallelSearch.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchRun.h"
 #include "search/SearchTexts.h"
@@ -139,17 +140,54 @@ public:
 
     bool readerWentAway() const { return m_brokenPipe; }
 
+    // Rows that ParallelSearch formatted, in order: count of them and bytes.
+    bool writeRows(std::string_view rows)
+    {
+        if (rows.size() < kFlushSize) {
+            m_buffer += rows;
+            if (m_buffer.size() >= kFlushSize)
+                flush();
+        } else {
+            // A whole chunk of rows goes out as it is, without a copy.
+            flush();
+            put(rows);
+        }
+        return !m_writeFailed;
+    }
+    void countRows(std::int32_t rows) { m_rows += static_cast<std::size_t>(rows); }
+
+    // The writer of the chosen format, for one row.
+    ParallelSearch::RowEncoder rowEncoder() const
+    {
+        switch (m_format) {
+        case OutputFormat::Csv:
+            return
+                [](std::string& out, const ResultRow& row, bool) { cli::appendCsvRow(out, row); };
+        case OutputFormat::Json:
+            return cli::appendJsonRow;
+        case OutputFormat::Table:
+        case OutputFormat::Tsv:
+            break;
+        }
+        return [](std::string& out, const ResultRow& row, bool) { cli::appendTsvRow(out, row); };
+    }
+
 private:
     static constexpr std::size_t kFlushSize = 1 << 16;
 
     void flush()
     {
-        if (!m_writeFailed && !m_buffer.empty()
-            && std::fwrite(m_buffer.data(), 1, m_buffer.size(), stdout) != m_buffer.size()) {
+        put(m_buffer);
+        m_buffer.clear();
+    }
+
+    void put(std::string_view bytes)
+    {
+        if (!m_writeFailed && !bytes.empty()
+            && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
             m_writeFailed = true;
             m_brokenPipe = errno == EPIPE;
         }
-        m_buffer.clear();
     }
 
     OutputFormat m_format;
@@ -176,21 +214,41 @@ int runSearch(const cli::CommandLine& line)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     RemoveStaleWorkingCopy(workFile);
 
-    const std::int32_t expanded = ExpandDataFile(dataFile, workFile);
-    if (expanded < 0) {
-        DeleteWorkingCopy(workFile);
-        writeError(text::toUtf8(kMissingDataFileMessage) + "\nkumoroku-search: " + dataFile.string()
-            + ": " + std::string(expandFailureReason(expanded)) + "\n");
-        return kExitFailed;
-    }
-
     std::int32_t ispCount = 0;
     RowPrinter printer(format);
-    SearchRun run(criteria, ispCount);
-    run.open(workFile);
-    run.runRecordLoop(printer);
-    run.close();
-    DeleteWorkingCopy(workFile);
+    // The table needs every row on one thread for its widths, and one thread
+    // is the window's own way through the working copy.
+    if (format != OutputFormat::Table && line.threads.value_or(0) != 1) {
+        ParallelSearch search(criteria, printer.rowEncoder(), { line.threads.value_or(0) });
+        const ParallelSearch::Outcome outcome = search.run(
+            [&dataFile](
+                const ParallelSearch::Announce& announce, const ParallelSearch::Push& push) {
+                return StreamDataFile(dataFile, announce, push);
+            },
+            [&printer](std::string_view rows) { return printer.writeRows(rows); },
+            [&printer] { return printer.keepGoing(); });
+        if (outcome.sourceResult < 0) {
+            writeError(text::toUtf8(kMissingDataFileMessage)
+                + "\nkumoroku-search: " + dataFile.string() + ": "
+                + std::string(expandFailureReason(outcome.sourceResult)) + "\n");
+            return kExitFailed;
+        }
+        ispCount = outcome.ispCount;
+        printer.countRows(outcome.rowNumber);
+    } else {
+        const std::int32_t expanded = ExpandDataFile(dataFile, workFile);
+        if (expanded < 0) {
+            DeleteWorkingCopy(workFile);
+            writeError(text::toUtf8(kMissingDataFileMessage) + "\nkumoroku-search: "
+                + dataFile.string() + ": " + std::string(expandFailureReason(expanded)) + "\n");
+            return kExitFailed;
+        }
+        SearchRun run(criteria, ispCount);
+        run.open(workFile);
+        run.runRecordLoop(printer);
+        run.close();
+        DeleteWorkingCopy(workFile);
+    }
 
     const bool written = printer.finish();
     if (printer.readerWentAway()) {
