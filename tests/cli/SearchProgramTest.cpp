@@ -293,6 +293,39 @@ TEST(CliSearchProgramDataFile, DefaultsToTheDataFileBesideTheProgram)
     EXPECT_EQ(outcome.out, readBytes(kFixtures / "small.expected.tsv"));
 }
 
+// All threads give, in every machine format, what the one-thread search
+// through the working copy gives: rows, count and status.
+TEST(CliSearchProgramDataFile, ThreadsChangeNothingInTheOutput)
+{
+    const fs::path data = testFolder() / "generated.dat";
+    const std::string generate
+        = shellQuoted((fs::path(KUMOROKU_BIN_DIR) / "kumoroku-datagen").string())
+        + " --records 20000 --out " + shellQuoted(data.string());
+    ASSERT_EQ(std::system(generate.c_str()), 0);
+    for (const char* format : { "tsv", "csv", "json" }) {
+        for (const std::vector<std::string>& criteria : { std::vector<std::string> {},
+                 { "--area", "03", "--plans", "fixed", "--max-monthly", "2000" },
+                 { "--nationwide", "include", "--speeds", "64,128" } }) {
+            std::vector<std::string> arguments { "--data", data.string(), "--format", format };
+            arguments.insert(arguments.end(), criteria.begin(), criteria.end());
+            std::vector<std::string> one = arguments;
+            one.insert(one.end(), { "--threads", "1" });
+            const Outcome want = run(one);
+            ASSERT_EQ(want.status, 0) << want.err;
+            for (const char* threads : { "2", "7" }) {
+                std::vector<std::string> many = arguments;
+                many.insert(many.end(), { "--threads", threads });
+                const Outcome got = run(many);
+                EXPECT_EQ(got.status, 0) << format << " " << threads;
+                EXPECT_TRUE(got.out == want.out) << format << ", " << threads << " threads";
+                EXPECT_EQ(got.err, want.err);
+            }
+            EXPECT_TRUE(run(arguments).out == want.out) << format << ", all threads";
+        }
+    }
+    EXPECT_FALSE(leftFiles());
+}
+
 TEST(CliSearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
 {
     const fs::path damaged = testFolder() / "damaged.dat";
@@ -322,6 +355,7 @@ TEST(CliSearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
 
 // Past a file size limit the copy fails as a failed write, with its reason,
 // instead of the process dying of the signal and leaving its partial copy.
+// One thread: only that search writes a working copy.
 TEST(CliSearchProgramDataFile, FileSizeLimitFailsTheCopyAndLeavesNothing)
 {
     const fs::path big = testFolder() / "big.dat";
@@ -332,7 +366,8 @@ TEST(CliSearchProgramDataFile, FileSizeLimitFailsTheCopyAndLeavesNothing)
             out << records;
     }
     // 64 blocks: well below the 700 KB the copy needs, also in 512-byte blocks.
-    const Outcome outcome = run({ "--data", big.string() }, kProgram, "ulimit -f 64; ");
+    const Outcome outcome
+        = run({ "--data", big.string(), "--threads", "1" }, kProgram, "ulimit -f 64; ");
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
     EXPECT_NE(
