@@ -57,6 +57,10 @@ completion=$(bash -c 'source "$1"
     echo "${COMPREPLY[*]}"' _ "$root/share/bash-completion/completions/kumoroku-search")
 [ "$completion" = "fixed,metered-fixed fixed,metered" ] \
     || fail "bash completion of --plans fixed,me gave '$completion'"
+completion=$(bash -c 'source "$1"
+    COMP_WORDS=(kumoroku-search --th); COMP_CWORD=1; _kumoroku_search
+    echo "${COMPREPLY[*]}"' _ "$root/share/bash-completion/completions/kumoroku-search")
+[ "$completion" = "--threads" ] || fail "bash completion of --th gave '$completion'"
 
 desktop=$root/share/applications/$app_id.desktop
 output=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed"

@@ -16,6 +16,9 @@ namespace kumoroku::cli {
 
 namespace {
 
+// Far more than any machine has processors; a typo must not start thousands.
+constexpr unsigned kMaxThreads = 1024;
+
 constexpr std::array<std::string_view, 3> kNationwideModes { "ignore", "include", "only" };
 constexpr std::array<std::string_view, 3> kCgiModes { "any", "allowed", "not-allowed" };
 constexpr std::array<std::string_view, 3> kPlanNames { "fixed", "metered-fixed", "metered" };
@@ -151,8 +154,9 @@ ParseResult parseCommandLine(const std::vector<std::string_view>& arguments)
         return nullptr;
     };
     constexpr std::array<std::string_view, 2> kEstimateOptions { "--hours", "--sort" };
-    constexpr std::array<std::string_view, 6> kValueOptions {
+    constexpr std::array<std::string_view, 7> kValueOptions {
         "--data",
+        "--threads",
         "--format",
         "--nationwide",
         "--plans",
@@ -206,6 +210,17 @@ ParseResult parseCommandLine(const std::vector<std::string_view>& arguments)
             *text = text::fromUtf8(value);
         } else if (name == "--data") {
             line.dataFile = std::string(value);
+        } else if (name == "--threads") {
+            unsigned threads = 0;
+            const auto [end, error]
+                = std::from_chars(value.data(), value.data() + value.size(), threads);
+            if (error != std::errc() || end != value.data() + value.size() || threads == 0
+                || threads > kMaxThreads) {
+                result.error = invalidValue(
+                    name, value, "a number of threads from 1 to " + std::to_string(kMaxThreads));
+                return result;
+            }
+            line.threads = threads;
         } else if (name == "--format") {
             static constexpr std::array<std::string_view, 4> kFormats { "table", "tsv", "csv",
                 "json" };
@@ -271,7 +286,8 @@ ParseResult parseCommandLine(const std::vector<std::string_view>& arguments)
 
 std::string usageText()
 {
-    return "Usage: kumoroku-search [--data FILE] [--format table|tsv|csv|json] [criteria]\n"
+    return "Usage: kumoroku-search [--data FILE] [--format table|tsv|csv|json] [--threads N]\n"
+           "                       [criteria]\n"
            "\n"
            "Searches the provider data file as the window's search button does and\n"
            "prints the listed rows; the number of providers found goes to standard error.\n"
@@ -279,6 +295,10 @@ std::string usageText()
            "  --data FILE                 data file, plain or compressed\n"
            "                              (default: kumoroku.dat, looked for as below)\n"
            "  --format table|tsv|csv|json (default: table on a terminal, else tsv)\n"
+           "  --threads N                 threads that read, filter and format the rows,\n"
+           "                              1 to 1024 (default: one for each processor);\n"
+           "                              with 1, and for the table, the search goes\n"
+           "                              through a working copy as the window's does\n"
            "\n"
            "Output formats (all UTF-8):\n"
            "  table  aligned columns for reading; a text wider than 80 cells is cut and\n"

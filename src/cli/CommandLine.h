@@ -30,6 +30,7 @@ struct CommandLine
     Action action = Action::Search;
     std::optional<std::string> dataFile; // none: kumoroku.dat beside the program
     std::optional<OutputFormat> format; // none: table on a terminal, else TSV
+    std::optional<unsigned> threads; // none: one for each processor
     CriteriaControls controls;
     // --sort: the column to sort the output by, once (kEstimateColumn for the
     // estimate); none keeps the order the search lists the rows in.

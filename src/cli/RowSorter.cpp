@@ -1,6 +1,7 @@
 #include "cli/RowSorter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -54,6 +55,74 @@ void RowSorter::add(const ResultRow& row)
         packed.ends[c] = static_cast<std::uint32_t>(end);
     }
     m_rows.push_back(packed);
+}
+
+// Packed: for each text its length in UTF-16 units (std::uint32_t), then
+// its units, both in the machine's byte order; nothing outlives the process.
+void RowSorter::pack(std::string& out, const ResultRow& row)
+{
+    for (std::size_t c = 0; c < kTexts; ++c) {
+        const std::u16string& text = rowText(row, c);
+        const auto units = static_cast<std::uint32_t>(text.size());
+        out.append(reinterpret_cast<const char*>(&units), sizeof units);
+        out.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+    }
+}
+
+void RowSorter::addPacked(std::string_view bytes)
+{
+    if (!m_partial.empty()) {
+        m_partial += bytes;
+        const std::size_t taken = addWholePacked(m_partial);
+        m_partial.erase(0, taken);
+        return;
+    }
+    const std::size_t taken = addWholePacked(bytes);
+    m_partial.assign(bytes.substr(taken));
+}
+
+std::size_t RowSorter::addWholePacked(std::string_view bytes)
+{
+    std::size_t taken = 0;
+    for (;;) {
+        // The row's lengths first, to know whether all of it is there.
+        std::array<std::uint32_t, kTexts> units {};
+        std::size_t at = taken;
+        std::size_t total = 0;
+        bool whole = true;
+        for (std::size_t c = 0; c < kTexts && whole; ++c) {
+            if (bytes.size() - at < sizeof(std::uint32_t)) {
+                whole = false;
+                break;
+            }
+            std::memcpy(&units[c], bytes.data() + at, sizeof(std::uint32_t));
+            const std::size_t size = std::size_t { units[c] } * sizeof(char16_t);
+            at += sizeof(std::uint32_t);
+            if (bytes.size() - at < size)
+                whole = false;
+            at += size;
+            total += units[c];
+        }
+        if (!whole)
+            return taken;
+
+        PackedRow packed {};
+        char16_t* const block = allocate(total);
+        packed.texts = block;
+        std::size_t end = 0;
+        at = taken;
+        for (std::size_t c = 0; c < kTexts; ++c) {
+            at += sizeof(std::uint32_t);
+            if (units[c] > 0) // an empty row may have no block
+                std::memcpy(
+                    block + end, bytes.data() + at, std::size_t { units[c] } * sizeof(char16_t));
+            at += std::size_t { units[c] } * sizeof(char16_t);
+            end += units[c];
+            packed.ends[c] = static_cast<std::uint32_t>(end);
+        }
+        m_rows.push_back(packed);
+        taken = at;
+    }
 }
 
 std::u16string_view RowSorter::text(const PackedRow& row, std::size_t column) const

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace kumoroku::cli {
@@ -24,6 +26,12 @@ public:
     RowSorter(int column, bool descending);
 
     void add(const ResultRow& row);
+
+    // A row as bytes, for rows made on other threads (the parallel search's
+    // encoder), and addPacked() to take a run of them back in, in order; a
+    // row cut at the end of one run is completed by the next.
+    static void pack(std::string& out, const ResultRow& row);
+    void addPacked(std::string_view bytes);
     // Hands every row to sink in sorted order; the sorter is empty afterwards.
     void write(const std::function<void(const ResultRow&)>& sink);
 
@@ -40,6 +48,8 @@ private:
     };
 
     char16_t* allocate(std::size_t units);
+    // The whole rows at the start of bytes; returns the bytes they took.
+    std::size_t addWholePacked(std::string_view bytes);
     std::u16string_view text(const PackedRow& row, std::size_t column) const;
 
     std::size_t m_column;
@@ -48,6 +58,7 @@ private:
     std::vector<std::unique_ptr<char16_t[]>> m_chunks;
     char16_t* m_chunkNext = nullptr;
     std::size_t m_chunkFree = 0;
+    std::string m_partial; // the start of a packed row, until the rest comes
 };
 
 } // namespace kumoroku::cli

@@ -1,6 +1,8 @@
 // kumoroku-search: the window's search without the window. The same
-// pipeline runs (working copy, shared record loop, rows, count); the rows go to
-// standard output and the status text to standard error.
+// pipeline runs (working copy, shared record loop, rows, count), or for the
+// machine formats on more than one thread the parallel search over the data
+// file in memory, with the same rows; the rows go to standard output and the
+// status text to standard error.
 
 #include "Version.h"
 #include "cli/CommandLine.h"
@@ -11,6 +13,7 @@
 #include "platform/DataLocations.h"
 #include "platform/SystemFolder.h"
 #include "platform/text/JapaneseText.h"
+#include "search/ParallelSearch.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchRun.h"
 #include "search/SearchSession.h"
@@ -25,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -149,6 +153,55 @@ public:
 
     bool readerWentAway() const { return m_brokenPipe; }
 
+    // Rows that ParallelSearch made with rowEncoder(), whole rows in order.
+    bool writeRows(std::string_view rows)
+    {
+        if (m_sorter) {
+            m_sorter->addPacked(rows);
+        } else if (rows.size() < kFlushSize) {
+            m_buffer += rows;
+            if (m_buffer.size() >= kFlushSize)
+                flush();
+        } else {
+            // A whole chunk of rows goes out as it is, without a copy.
+            flush();
+            put(rows);
+        }
+        return !m_writeFailed;
+    }
+    // Sorted rows are counted as they are printed.
+    void countRows(std::int32_t rows)
+    {
+        if (!m_sorter)
+            m_rows += static_cast<std::size_t>(rows);
+    }
+
+    // The writer of the chosen format for one row, or the sorter's packing.
+    ParallelSearch::RowEncoder rowEncoder() const
+    {
+        if (m_sorter)
+            return [](std::string& out, const ResultRow& row, bool) {
+                cli::RowSorter::pack(out, row);
+            };
+        const bool estimate = m_estimate;
+        switch (m_format) {
+        case OutputFormat::Csv:
+            return [estimate](std::string& out, const ResultRow& row, bool) {
+                cli::appendCsvRow(out, row, estimate);
+            };
+        case OutputFormat::Json:
+            return [estimate](std::string& out, const ResultRow& row, bool first) {
+                cli::appendJsonRow(out, row, first, estimate);
+            };
+        case OutputFormat::Table:
+        case OutputFormat::Tsv:
+            break;
+        }
+        return [estimate](std::string& out, const ResultRow& row, bool) {
+            cli::appendTsvRow(out, row, estimate);
+        };
+    }
+
 private:
     static constexpr std::size_t kFlushSize = 1 << 16;
 
@@ -175,12 +228,17 @@ private:
 
     void flush()
     {
-        if (!m_writeFailed && !m_buffer.empty()
-            && std::fwrite(m_buffer.data(), 1, m_buffer.size(), stdout) != m_buffer.size()) {
+        put(m_buffer);
+        m_buffer.clear();
+    }
+
+    void put(std::string_view bytes)
+    {
+        if (!m_writeFailed && !bytes.empty()
+            && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
             m_writeFailed = true;
             m_brokenPipe = errno == EPIPE;
         }
-        m_buffer.clear();
     }
 
     OutputFormat m_format;
@@ -209,25 +267,62 @@ int runSearch(const cli::CommandLine& line)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     SearchSession::removeStaleCopy(workFile);
 
-    SearchSession session(dataFile, workFile);
-    if (!session.expand()) {
-        session.finish();
-        writeError(text::toUtf8(kMissingDataFileMessage) + "\nkumoroku-search: " + dataFile.string()
-            + ": " + std::string(failureReason(session.failure())) + "\n");
-        return kExitFailed;
-    }
-
     RowPrinter printer(format, criteria.EstimateHours.has_value(), line.sort);
-    if (session.open(criteria))
-        session.runRecordLoop(printer);
-    session.finish();
-    if (session.failure() != SearchFailure::None) {
-        // Rows already written stay; the status says the list is not whole.
-        writeError("kumoroku-search: " + dataFile.string() + ": "
-            + std::string(failureReason(session.failure())) + "\n");
-        return kExitFailed;
+    std::int32_t ispCount = 0;
+    std::int64_t skipped = 0;
+    // The table needs every row on one thread for its widths, and one thread
+    // is the window's own way through the working copy.
+    if (format != OutputFormat::Table && line.threads.value_or(0) != 1) {
+        ParallelSearch::Outcome outcome;
+        // As the session sees them: out of memory, or no thread to search on.
+        std::string failure;
+        try {
+            ParallelSearch search(criteria, printer.rowEncoder(), { line.threads.value_or(0) });
+            outcome = search.run(
+                [&dataFile](
+                    const ParallelSearch::Announce& announce, const ParallelSearch::Push& push) {
+                    return StreamDataFile(dataFile, announce, push);
+                },
+                [&printer](std::string_view rows) { return printer.writeRows(rows); },
+                [&printer] { return printer.keepGoing(); });
+        } catch (const std::bad_alloc&) {
+            failure = failureReason(SearchFailure::OutOfMemory);
+        } catch (const std::system_error& error) {
+            failure = std::string("no search thread could be started (") + error.what() + ")";
+        }
+        if (outcome.sourceResult < 0) {
+            writeError(text::toUtf8(kMissingDataFileMessage)
+                + "\nkumoroku-search: " + dataFile.string() + ": "
+                + std::string(failureReason(expandFailure(outcome.sourceResult))) + "\n");
+            return kExitFailed;
+        }
+        if (!failure.empty()) {
+            writeError("kumoroku-search: " + dataFile.string() + ": " + failure + "\n");
+            return kExitFailed;
+        }
+        ispCount = outcome.ispCount;
+        skipped = outcome.skippedLineCount;
+        printer.countRows(outcome.rowNumber);
+    } else {
+        SearchSession session(dataFile, workFile);
+        if (!session.expand()) {
+            session.finish();
+            writeError(text::toUtf8(kMissingDataFileMessage) + "\nkumoroku-search: "
+                + dataFile.string() + ": " + std::string(failureReason(session.failure())) + "\n");
+            return kExitFailed;
+        }
+        if (session.open(criteria))
+            session.runRecordLoop(printer);
+        session.finish();
+        if (session.failure() != SearchFailure::None) {
+            // Rows already written stay; the status says the list is not whole.
+            writeError("kumoroku-search: " + dataFile.string() + ": "
+                + std::string(failureReason(session.failure())) + "\n");
+            return kExitFailed;
+        }
+        ispCount = session.ispCount();
+        skipped = session.skippedLineCount();
     }
-    const std::int32_t ispCount = session.ispCount();
 
     const bool written = printer.finish();
     if (printer.readerWentAway()) {
@@ -236,7 +331,7 @@ int runSearch(const cli::CommandLine& line)
         std::raise(SIGPIPE);
     }
     writeError(text::toUtf8(finalStatusText(ispCount)) + "\n");
-    if (const std::int64_t skipped = session.skippedLineCount(); skipped > 0)
+    if (skipped > 0)
         writeError("kumoroku-search: " + dataFile.string() + ": skipped " + std::to_string(skipped)
             + (skipped == 1 ? " line" : " lines") + " longer than any record (over "
             + std::to_string(IspRecordReader::kMaxLineBytes) + " bytes)\n");

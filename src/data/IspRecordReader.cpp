@@ -1,10 +1,7 @@
 #include "data/IspRecordReader.h"
 
-#include "platform/text/JapaneseText.h"
+#include "data/RecordLineParser.h"
 
-#include <algorithm>
-#include <array>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -18,136 +15,6 @@ namespace kumoroku {
 namespace {
 
 constexpr std::size_t kBlockSize = std::size_t { 64 } * 1024;
-
-bool isBlankLine(std::string_view line)
-{
-    return line.find_first_not_of(" \t") == std::string_view::npos;
-}
-
-constexpr std::size_t kValueCount = IspRecord::FieldCount;
-
-// A value that starts with a quote, p at that quote: collected in held without
-// its quotes, up to the comma that ends it or the end of the line, where p is
-// left.
-std::u16string_view takeQuoted(const char16_t*& p, const char16_t* end, std::u16string& held)
-{
-    held.clear();
-    ++p;
-    for (;;) {
-        const char16_t* quote = std::find(p, end, u'"');
-        held.append(p, quote);
-        if (quote == end) {
-            // An open quote ends with its line, so records stay one a line.
-            p = end;
-            return held;
-        }
-        p = quote + 1;
-        if (p != end && *p == u'"') {
-            held.push_back(u'"');
-            ++p;
-            continue;
-        }
-        break;
-    }
-    const char16_t* start = p;
-    while (p != end && *p != u',')
-        ++p;
-    held.append(start, p);
-    return held;
-}
-
-// Splits a decoded line into its first values in one pass; returns how many
-// it holds. Unquoted values, nearly all of them, are views into the line;
-// quoted ones are collected in held.
-std::size_t splitValues(std::u16string_view line,
-    std::array<std::u16string_view, kValueCount>& values,
-    std::array<std::u16string, kValueCount>& held)
-{
-    const char16_t* p = line.data();
-    const char16_t* const end = p + line.size();
-    std::size_t n = 0;
-    for (;;) {
-        if (p != end && *p == u'"') {
-            values[n] = takeQuoted(p, end, held[n]);
-        } else {
-            const char16_t* start = p;
-            while (p != end && *p != u',')
-                ++p;
-            values[n] = std::u16string_view(start, static_cast<std::size_t>(p - start));
-        }
-        ++n;
-        if (p == end || n == kValueCount)
-            return n;
-        ++p; // the comma
-    }
-}
-
-// Replacing the contents keeps the record's capacity from record to record.
-void setText(std::u16string& field, std::u16string_view value)
-{
-    field.clear();
-    field.append(value);
-}
-
-// The value of 1 to digitLimit plain ASCII digits, else -1; nearly every
-// number in the file is one, and this is far cheaper than the full reading.
-std::int32_t plainDigits(std::u16string_view text, std::size_t digitLimit)
-{
-    if (text.empty() || text.size() > digitLimit)
-        return -1;
-    std::int32_t value = 0;
-    for (const char16_t c : text) {
-        if (c < u'0' || c > u'9')
-            return -1;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
-std::int32_t toInt(std::u16string_view text)
-{
-    // Nine digits always fit an int32.
-    const std::int32_t plain = plainDigits(text, 9);
-    return plain >= 0 ? plain : text::textToNumber(text).value_or(0);
-}
-
-float toFloat(std::u16string_view text)
-{
-    // Up to seven digits the whole number is exact as a float, just as the
-    // decimal reading below would give it.
-    if (const std::int32_t plain = plainDigits(text, 7); plain >= 0)
-        return static_cast<float>(plain);
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && (text[first] == u' ' || text[first] == u'\t'))
-        ++first;
-    while (last > first && (text[last - 1] == u' ' || text[last - 1] == u'\t'))
-        --last;
-    char ascii[64];
-    if (last - first >= sizeof ascii)
-        return 0.0F;
-    std::size_t n = 0;
-    for (std::size_t i = first; i < last; ++i) {
-        if (text[i] >= 0x80)
-            return 0.0F;
-        ascii[n++] = static_cast<char>(text[i]);
-    }
-    const char* begin = ascii;
-    const char* end = ascii + n;
-    bool negative = false;
-    if (begin < end && (*begin == '+' || *begin == '-')) {
-        negative = *begin == '-';
-        ++begin;
-    }
-    // from_chars would also take "inf" and "nan": a plain decimal only.
-    if (begin == end || !((*begin >= '0' && *begin <= '9') || *begin == '.'))
-        return 0.0F;
-    float value = 0.0F;
-    const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::fixed);
-    if (ec != std::errc() || ptr != end)
-        return 0.0F;
-    return negative ? -value : value;
-}
 
 } // namespace
 
@@ -172,9 +39,7 @@ struct IspRecordReader::State
     bool passingOver = false; // inside a line beyond the bound
     bool hasLine = false;
     std::string_view line; // the next record's bytes, inside buffer
-    std::u16string decoded;
-    std::array<std::u16string_view, kValueCount> values;
-    std::array<std::u16string, kValueCount> held;
+    RecordLineParser parser;
 
     ~State()
     {
@@ -236,7 +101,7 @@ struct IspRecordReader::State
             }
             if (found.size() > maxLineBytes)
                 ++skipped;
-            else if (!isBlankLine(found)) {
+            else if (!isBlankRecordLine(found)) {
                 line = found;
                 hasLine = true;
             }
@@ -261,33 +126,8 @@ struct IspRecordReader::State
 
     void parse(IspRecord& r)
     {
-        text::decodeCp932(line, decoded);
+        parser.parse(line, r);
         hasLine = false;
-        // Missing values are empty: text fields empty, numbers 0.
-        const std::size_t count = splitValues(decoded, values, held);
-        for (std::size_t i = count; i < kValueCount; ++i)
-            values[i] = {};
-        const auto& v = values;
-        setText(r.Name, v[0]);
-        setText(r.Url, v[1]);
-        r.JoinFee = toInt(v[2]);
-        r.PlanType = toInt(v[3]);
-        r.Fee = toInt(v[4]);
-        r.PeriodMonths = toInt(v[5]);
-        setText(r.MeterYen, v[6]);
-        setText(r.MeterMinutes, v[7]);
-        r.BaseHours = toFloat(v[8]);
-        setText(r.AnalogSpeed, v[9]);
-        setText(r.IsdnSpeeds, v[10]);
-        r.HomepageMB = toInt(v[11]);
-        r.CgiFlag = toInt(v[12]);
-        setText(r.PiafsField, v[13]);
-        setText(r.Reserved15, v[14]);
-        setText(r.CardPay, v[15]);
-        setText(r.BankPay, v[16]);
-        setText(r.AccessPoints, v[17]);
-        r.FixedOptionFee = toInt(v[18]);
-        setText(r.Remarks, v[19]);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <sys/file.h>
@@ -115,6 +116,21 @@ void removeIfUnclaimed(const std::filesystem::path& path)
     ::close(fd);
 }
 
+struct SizeRefused
+{
+};
+
+// The source no longer has the size and time it had when it was opened.
+bool changedSince(int fd, const struct stat& before)
+{
+    struct stat after
+    {
+    };
+    return ::fstat(fd, &after) != 0 || after.st_size != before.st_size
+        || after.st_mtim.tv_sec != before.st_mtim.tv_sec
+        || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
+}
+
 std::int32_t resultOf(std::int64_t copied)
 {
     if (copied > std::numeric_limits<std::int32_t>::max())
@@ -215,13 +231,7 @@ std::int32_t ExpandDataFile(
     }
 
     std::int32_t result = resultOf(SzddFile::copy(in, out));
-    struct stat after
-    {
-    };
-    if (result >= 0 && sourceKnown
-        && (::fstat(in.descriptor(), &after) != 0 || after.st_size != before.st_size
-            || after.st_mtim.tv_sec != before.st_mtim.tv_sec
-            || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
+    if (result >= 0 && sourceKnown && changedSince(in.descriptor(), before))
         result = kExpandDamaged; // cut short or rewritten while copied
     in.close();
 
@@ -273,6 +283,58 @@ int WorkingCopyDescriptor(const std::filesystem::path& destination)
 {
     const std::lock_guard guard(g_mutex);
     return g_held.path == destination ? g_held.readFd : -1;
+}
+
+std::int32_t StreamDataFile(const std::filesystem::path& source,
+    const std::function<void(std::uint64_t size)>& announce,
+    const std::function<bool(std::string_view piece)>& push)
+{
+    switch (SzddFile::testExistence(source)) {
+    case SzddExistence::FileMissing:
+        return kExpandFileNotFound;
+    case SzddExistence::FolderMissing:
+        return kExpandFolderNotFound;
+    case SzddExistence::Exists:
+    case SzddExistence::Unknown:
+        break;
+    }
+    SzddFile in;
+    in.openRead(source);
+    struct stat before
+    {
+    };
+    const bool sourceKnown = in.isOpen() && ::fstat(in.descriptor(), &before) == 0;
+    std::uint64_t announced = 0;
+    std::uint64_t pushed = 0;
+    bool grew = false;
+    std::int32_t result = kExpandDamaged;
+    try {
+        result = resultOf(SzddFile::copyTo(
+            in,
+            [&](const unsigned char* data, std::size_t size) {
+                // A plain file that grew since its size was taken.
+                if (size > announced - pushed) {
+                    grew = true;
+                    return false;
+                }
+                pushed += size;
+                return push(std::string_view(reinterpret_cast<const char*>(data), size));
+            },
+            [&](std::uint64_t size) {
+                // More than the result can tell: no data file of ours.
+                if (size > std::numeric_limits<std::int32_t>::max())
+                    throw SizeRefused();
+                announce(size);
+                announced = size;
+            }));
+    } catch (const SizeRefused&) {
+        return kExpandDamaged;
+    } catch (const std::bad_alloc&) {
+        return kExpandOutOfMemory;
+    }
+    if (grew || (result >= 0 && sourceKnown && changedSince(in.descriptor(), before)))
+        result = kExpandDamaged; // cut short or rewritten while read
+    return result;
 }
 
 void DeleteWorkingCopy(const std::filesystem::path& destination)

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace kumoroku {
 
@@ -42,6 +44,15 @@ std::int32_t ExpandDataFile(
 // search's own copy, whatever another running copy has put at the path since.
 // The descriptor stays ours: readers take a duplicate.
 int WorkingCopyDescriptor(const std::filesystem::path& destination);
+
+// The data file's content (expanded when SZDD-compressed) handed over in
+// memory instead of a working copy: first its size to announce, then the
+// bytes in pieces to push (false there gives up). ExpandDataFile's results and
+// codes, a source that changed while it was read included; a failure can come
+// after pieces were pushed.
+std::int32_t StreamDataFile(const std::filesystem::path& source,
+    const std::function<void(std::uint64_t size)>& announce,
+    const std::function<bool(std::string_view piece)>& push);
 
 // Deletes the working copy at destination; a missing file is no error. Never
 // deletes a copy that another running copy of the program is reading, nor, in

@@ -100,12 +100,12 @@ bool writeAll(int fd, const unsigned char* data, std::size_t size)
     return true;
 }
 
-std::int64_t copyPlain(Input& in, int out)
+std::int64_t copyPlain(Input& in, const SzddFile::Sink& out)
 {
     std::int64_t total = 0;
     for (;;) {
         if (in.available() > 0) {
-            if (!writeAll(out, in.m_pos, in.available()))
+            if (!out(in.m_pos, in.available()))
                 return fail(SzddError::Write);
             total += static_cast<std::int64_t>(in.available());
             in.m_pos = in.m_end;
@@ -119,7 +119,7 @@ std::int64_t copyPlain(Input& in, int out)
 
 // Expands the LZSS stream that follows the header, stopping at the
 // declared length.
-std::int64_t expand(Input& in, int out, std::uint64_t declared, Buffers& buffers)
+std::int64_t expand(Input& in, const SzddFile::Sink& out, std::uint64_t declared, Buffers& buffers)
 {
     unsigned char* const start = buffers.output + kSzddWindowSize;
     unsigned char* const flushAt = start + kOutputSize;
@@ -131,7 +131,7 @@ std::int64_t expand(Input& in, int out, std::uint64_t declared, Buffers& buffers
     auto flush = [&]() -> bool {
         const auto pending = static_cast<std::uint64_t>(op - start);
         const std::uint64_t wanted = std::min(pending, declared - flushed);
-        if (!writeAll(out, start, static_cast<std::size_t>(wanted)))
+        if (!out(start, static_cast<std::size_t>(wanted)))
             return false;
         flushed += pending;
         std::memmove(buffers.output, op - kSzddWindowSize, kSzddWindowSize);
@@ -295,6 +295,15 @@ std::int64_t SzddFile::copy(SzddFile& source, SzddFile& destination)
         return fail(SzddError::BadSource);
     if (!destination.isOpen())
         return fail(SzddError::BadDestination);
+    const int fd = destination.m_fd;
+    return copyTo(source,
+        [fd](const unsigned char* data, std::size_t size) { return writeAll(fd, data, size); });
+}
+
+std::int64_t SzddFile::copyTo(SzddFile& source, const Sink& sink, const SizeNotice& notice)
+{
+    if (!source.isOpen())
+        return fail(SzddError::BadSource);
     const std::unique_ptr<Buffers> buffers(new (std::nothrow) Buffers);
     if (!buffers)
         return fail(SzddError::OutOfMemory);
@@ -309,8 +318,11 @@ std::int64_t SzddFile::copy(SzddFile& source, SzddFile& destination)
     if (!in.fill(kSzddHeaderSize))
         return fail(SzddError::Read);
     if (in.available() < kSzddMagic.size()
-        || !std::equal(kSzddMagic.begin(), kSzddMagic.end(), in.m_pos))
-        return copyPlain(in, destination.m_fd);
+        || !std::equal(kSzddMagic.begin(), kSzddMagic.end(), in.m_pos)) {
+        if (notice)
+            notice(static_cast<std::uint64_t>(info.st_size));
+        return copyPlain(in, sink);
+    }
     if (in.available() < kSzddHeaderSize)
         return fail(SzddError::Read);
     const unsigned char* header = in.m_pos;
@@ -324,7 +336,9 @@ std::int64_t SzddFile::copy(SzddFile& source, SzddFile& destination)
     if (declared > szddMaxExpandedSize(fileSize - kSzddHeaderSize))
         return fail(SzddError::Read);
     in.m_pos += kSzddHeaderSize;
-    return expand(in, destination.m_fd, declared, *buffers);
+    if (notice)
+        notice(declared);
+    return expand(in, sink, declared, *buffers);
 }
 
 } // namespace kumoroku::platform

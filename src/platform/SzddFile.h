@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 namespace kumoroku::platform {
 
@@ -76,6 +77,15 @@ public:
     // destination. Bytes after an SZDD stream's declared length are ignored;
     // a stream shorter than it is an error.
     static std::int64_t copy(SzddFile& source, SzddFile& destination);
+
+    // Takes one piece of the content; false when it could not (copyTo then
+    // fails with Write).
+    using Sink = std::function<bool(const unsigned char* data, std::size_t size)>;
+    // Told the size of the whole content before the first piece, so that a
+    // caller can make room for it at once.
+    using SizeNotice = std::function<void(std::uint64_t size)>;
+    // copy() into sink instead of a file, in pieces of up to a few hundred KiB.
+    static std::int64_t copyTo(SzddFile& source, const Sink& sink, const SizeNotice& notice = {});
 
 private:
     bool openWrite(const std::filesystem::path& path, int extraFlags);

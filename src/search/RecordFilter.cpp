@@ -89,6 +89,18 @@ bool RecordFilter::passesSpeed(const IspRecord& record) const
 
 bool RecordFilter::apply(IspRecord& record)
 {
+    return passesConditions(record) && !repeatsListedIsp(record);
+}
+
+bool RecordFilter::repeatsListedIsp(const IspRecord& record) const
+{
+    // Later plans of a listed ISP that differ only in their access points
+    // would list the ISP twice.
+    return record.Name == m_prevName && record.AccessPoints != m_prevAccessPoints;
+}
+
+bool RecordFilter::passesConditions(IspRecord& record)
+{
     const SearchCriteria& c = m_criteria;
 
     if (record.Name == kHeaderName)
@@ -160,12 +172,6 @@ bool RecordFilter::apply(IspRecord& record)
         text::toHalfWidth(record.Name, m_halfWidthName);
         record.Name.swap(m_halfWidthName);
     }
-
-    // Later plans of a listed ISP that differ only in their access points
-    // would list the ISP twice.
-    if (record.Name == m_prevName && record.AccessPoints != m_prevAccessPoints)
-        return false;
-
     return true;
 }
 

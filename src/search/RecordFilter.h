@@ -22,6 +22,12 @@ public:
     // A dropped record may have been changed.
     bool apply(IspRecord& record);
 
+    // apply() in two parts. The conditions look at the record alone (and
+    // give the half-width Name and monthlyAmount() as apply() does); only the
+    // repeat rule looks back, at the row remembered last.
+    bool passesConditions(IspRecord& record);
+    bool repeatsListedIsp(const IspRecord& record) const;
+
     std::int32_t monthlyAmount() const { return m_monthlyAmount; }
     // The row listed last; before the first, texts that no record holds.
     const std::u16string& prevName() const { return m_prevName; }

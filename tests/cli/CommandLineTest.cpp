@@ -121,6 +121,9 @@ TEST(CliCommandLine, TakesFormatDataAndActions)
     const ParseResult none = parseCommandLine({});
     EXPECT_FALSE(none.commandLine.format.has_value());
     EXPECT_FALSE(none.commandLine.dataFile.has_value());
+    EXPECT_FALSE(none.commandLine.threads.has_value());
+    EXPECT_EQ(parseCommandLine(views({ "--threads=1" })).commandLine.threads, 1U);
+    EXPECT_EQ(parseCommandLine(views({ "--threads", "1024" })).commandLine.threads, 1024U);
 
     EXPECT_EQ(parseCommandLine(views({ "--help" })).commandLine.action, CommandLine::Action::Help);
     EXPECT_EQ(
@@ -194,6 +197,11 @@ TEST(CliCommandLine, RejectsWhatItDoesNotKnow)
         { "--plans", "fixed," },
         { "--speeds", "9600" },
         { "--piafs=1" },
+        { "--threads", "0" },
+        { "--threads", "1025" },
+        { "--threads", "-2" },
+        { "--threads", "4x" },
+        { "--threads=" },
     };
     for (const auto& arguments : rejected) {
         const ParseResult result = parseCommandLine(views(arguments));

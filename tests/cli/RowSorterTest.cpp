@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kumoroku::cli {
@@ -92,6 +93,38 @@ TEST(CliRowSorter, GivesBackEveryTextOfEveryRow)
     int calls = 0;
     empty.write([&](const ResultRow&) { ++calls; });
     EXPECT_EQ(calls, 0);
+}
+
+// Rows packed on other threads come back whole and sorted as added ones do,
+// however the bytes are cut into runs, empty texts and an empty row too.
+TEST(CliRowSorter, TakesPackedRowsInRunsCutAnywhere)
+{
+    std::vector<ResultRow> rows {
+        rowOf(u"b", u" 2000円", u"-"),
+        ResultRow {},
+        rowOf(u"a", u"  750円", u"   8000円"),
+    };
+    rows[2].columns[15] = u"http://a.example/";
+    std::string packed;
+    for (const ResultRow& row : rows)
+        RowSorter::pack(packed, row);
+    std::vector<ResultRow> want;
+    const std::vector<std::string> names = sortedNames(rows, 0, false, &want);
+    for (std::size_t cut = 0; cut <= packed.size(); cut += 3) {
+        RowSorter sorter(0, false);
+        sorter.addPacked(std::string_view(packed).substr(0, cut));
+        sorter.addPacked({});
+        sorter.addPacked(std::string_view(packed).substr(cut));
+        ASSERT_EQ(sorter.size(), rows.size()) << cut;
+        std::vector<ResultRow> got;
+        sorter.write([&](const ResultRow& row) { got.push_back(row); });
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].columns, want[i].columns) << cut;
+            EXPECT_EQ(got[i].estimate, want[i].estimate) << cut;
+        }
+    }
+    EXPECT_THAT(names, ElementsAre("", "a", "b"));
 }
 
 } // namespace

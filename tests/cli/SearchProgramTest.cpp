@@ -6,6 +6,7 @@
 #include "support/TestFiles.h"
 
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -293,6 +295,42 @@ TEST(CliSearchProgramDataFile, DefaultsToTheDataFileBesideTheProgram)
     EXPECT_EQ(outcome.out, readBytes(kFixtures / "small.expected.tsv"));
 }
 
+// All threads give, in every machine format, what the one-thread search
+// through the working copy gives: rows, estimates, order, count and status.
+TEST(CliSearchProgramDataFile, ThreadsChangeNothingInTheOutput)
+{
+    const fs::path data = testFolder() / "generated.dat";
+    const std::string generate
+        = shellQuoted((fs::path(KUMOROKU_BIN_DIR) / "kumoroku-datagen").string())
+        + " --records 20000 --out " + shellQuoted(data.string());
+    ASSERT_EQ(std::system(generate.c_str()), 0);
+    for (const char* format : { "tsv", "csv", "json" }) {
+        for (const std::vector<std::string>& criteria :
+            { std::vector<std::string> {},
+                { "--area", "03", "--plans", "fixed", "--max-monthly", "2000" },
+                { "--nationwide", "include", "--speeds", "64,128" }, { "--hours", "40" },
+                { "--area", "03", "--plans", "fixed,metered", "--hours", "0" },
+                { "--hours", "744", "--sort", "estimate:desc" }, { "--sort", "MonthlyFeeText" } }) {
+            std::vector<std::string> arguments { "--data", data.string(), "--format", format };
+            arguments.insert(arguments.end(), criteria.begin(), criteria.end());
+            std::vector<std::string> one = arguments;
+            one.insert(one.end(), { "--threads", "1" });
+            const Outcome want = run(one);
+            ASSERT_EQ(want.status, 0) << want.err;
+            for (const char* threads : { "2", "7" }) {
+                std::vector<std::string> many = arguments;
+                many.insert(many.end(), { "--threads", threads });
+                const Outcome got = run(many);
+                EXPECT_EQ(got.status, 0) << format << " " << threads;
+                EXPECT_TRUE(got.out == want.out) << format << ", " << threads << " threads";
+                EXPECT_EQ(got.err, want.err);
+            }
+            EXPECT_TRUE(run(arguments).out == want.out) << format << ", all threads";
+        }
+    }
+    EXPECT_FALSE(leftFiles());
+}
+
 TEST(CliSearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
 {
     const fs::path damaged = testFolder() / "damaged.dat";
@@ -310,18 +348,23 @@ TEST(CliSearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
         { testFolder() / "no-such-folder" / "kumoroku.dat", "folder not found" },
         { damaged, "damaged" },
     };
-    for (const auto& c : cases) {
-        const Outcome outcome = run({ "--data", c.data.string() });
-        EXPECT_EQ(outcome.status, 1) << c.reason;
-        EXPECT_EQ(outcome.out, "") << c.reason;
-        EXPECT_EQ(
-            outcome.err, message + "kumoroku-search: " + c.data.string() + ": " + c.reason + "\n");
-        EXPECT_FALSE(leftFiles()) << c.reason;
+    // The working copy's search and the search in memory say the same.
+    for (const char* threads : { "1", "3" }) {
+        for (const auto& c : cases) {
+            const Outcome outcome = run({ "--data", c.data.string(), "--threads", threads });
+            EXPECT_EQ(outcome.status, 1) << c.reason;
+            EXPECT_EQ(outcome.out, "") << c.reason;
+            EXPECT_EQ(outcome.err,
+                message + "kumoroku-search: " + c.data.string() + ": " + c.reason + "\n")
+                << threads << " threads";
+            EXPECT_FALSE(leftFiles()) << c.reason;
+        }
     }
 }
 
 // Past a file size limit the copy fails as a failed write, with its reason,
 // instead of the process dying of the signal and leaving its partial copy.
+// One thread: only that search writes a working copy.
 TEST(CliSearchProgramDataFile, FileSizeLimitFailsTheCopyAndLeavesNothing)
 {
     const fs::path big = testFolder() / "big.dat";
@@ -332,7 +375,8 @@ TEST(CliSearchProgramDataFile, FileSizeLimitFailsTheCopyAndLeavesNothing)
             out << records;
     }
     // 64 blocks: well below the 700 KB the copy needs, also in 512-byte blocks.
-    const Outcome outcome = run({ "--data", big.string() }, kProgram, "ulimit -f 64; ");
+    const Outcome outcome
+        = run({ "--data", big.string(), "--threads", "1" }, kProgram, "ulimit -f 64; ");
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
     EXPECT_NE(
@@ -341,25 +385,57 @@ TEST(CliSearchProgramDataFile, FileSizeLimitFailsTheCopyAndLeavesNothing)
     EXPECT_FALSE(leftFiles());
 }
 
-// A line far longer than any record is skipped and counted; the records
-// around it are listed as usual.
+// A line far longer than any record is skipped and counted, one of blanks
+// too; the records around it are listed as usual, on one thread or many.
 TEST(CliSearchProgramDataFile, SaysHowManyOverlongLinesItSkipped)
 {
-    const fs::path data = testFolder() / "overlong.dat";
+    constexpr std::size_t bound = kumoroku::IspRecordReader::kMaxLineBytes;
+    const fs::path one = testFolder() / "overlong.dat";
+    const fs::path two = testFolder() / "overlong-blank.dat";
     {
         const std::string records = readBytes(kFixtures / "small.dat");
-        std::ofstream out(data, std::ios::binary);
-        out << records << "\r\n"
-            << std::string(kumoroku::IspRecordReader::kMaxLineBytes + 1, 'x') << "\r\n";
+        std::ofstream(one, std::ios::binary) << records << "\r\n"
+                                             << std::string(bound + 1, 'x') << "\r\n";
+        std::ofstream(two, std::ios::binary) << std::string(bound + 1,
+            ' ') << "\n" << records << "\r\n" << std::string(bound + 1, 'x');
     }
     const Outcome plain = run({ "--data", (kFixtures / "small.dat").string() });
-    const Outcome outcome = run({ "--data", data.string() });
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, plain.out);
-    EXPECT_EQ(outcome.err,
-        plain.err + "kumoroku-search: " + data.string()
-            + ": skipped 1 line longer than any record (over 4194304 bytes)\n");
+    for (const char* threads : { "1", "3" }) {
+        for (const auto& [data, skipped] : { std::pair { one, "1 line" }, { two, "2 lines" } }) {
+            const Outcome outcome = run({ "--data", data.string(), "--threads", threads });
+            EXPECT_EQ(outcome.status, 0);
+            EXPECT_EQ(outcome.out, plain.out) << threads << " threads";
+            EXPECT_EQ(outcome.err,
+                plain.err + "kumoroku-search: " + data.string() + ": skipped " + skipped
+                    + " longer than any record (over 4194304 bytes)\n");
+        }
+    }
     EXPECT_FALSE(leftFiles());
+}
+
+// Out of memory for the data file held in memory is said so, and the exit
+// status is 1, never an abort.
+TEST(CliSearchProgramDataFile, OutOfMemoryForTheDataFileIsAFailureOfItsOwn)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the cap";
+#else
+    // Sparse: 1 GiB to hold, nothing on disk.
+    const fs::path data = testFolder() / "huge.dat";
+    {
+        std::ofstream(data, std::ios::binary) << readBytes(kFixtures / "small.dat");
+    }
+    fs::resize_file(data, std::uintmax_t { 1 } << 30);
+    const Outcome outcome
+        = run({ "--data", data.string(), "--threads", "2" }, kProgram, "ulimit -v 262144; ");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err,
+        kumoroku::text::toUtf8(kumoroku::kMissingDataFileMessage)
+            + "\nkumoroku-search: " + data.string() + ": out of memory\n");
+    fs::remove(data);
+    EXPECT_FALSE(leftFiles());
+#endif
 }
 
 // Many searches of one user at once share one working-copy path; each must

@@ -29,7 +29,8 @@ const fs::path kGenerator = fs::path(KUMOROKU_BIN_DIR) / "kumoroku-datagen";
 
 // One kumoroku-search process; its standard output is a pipe that nobody
 // reads until collect(), so the search stops in its record loop, working
-// copy open, as soon as the pipe is full.
+// copy open, as soon as the pipe is full. One thread: only that search
+// goes through a working copy, as the window's does.
 class Search final
 {
 public:
@@ -50,7 +51,7 @@ public:
             if (::chdir(cwd.c_str()) != 0)
                 ::_exit(126);
             ::execl(kSearch.c_str(), kSearch.c_str(), "--data", data.c_str(), "--format", "tsv",
-                static_cast<char*>(nullptr));
+                "--threads", "1", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(out[1]);

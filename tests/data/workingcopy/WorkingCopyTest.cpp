@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -381,6 +382,65 @@ TEST(ExpandDataFile, SourceCutShortDuringTheCopyFails)
     }
     EXPECT_EQ(result, kExpandDamaged);
     EXPECT_EQ(leftovers(dir, { "kumoroku.dat" }), std::vector<std::string> {});
+}
+
+// The data file read into memory: its size first, then its content, plain
+// or expanded. A source that changes while it is read is damaged, as for
+// the working copy: cut short, grown past its size, or rewritten.
+TEST(StreamDataFile, HandsOverTheContentAndFailsASourceChangedWhileRead)
+{
+    const fs::path dir = scratch();
+    const fs::path source = dir / "kumoroku.dat";
+    const std::string text = sampleText(20000); // ~2 MB: many pieces
+    std::string got;
+    std::uint64_t announced = 0;
+    const auto stream = [&](const std::function<void()>& atFirstPiece) {
+        got.clear();
+        announced = 0;
+        bool first = true;
+        return StreamDataFile(
+            source, [&](std::uint64_t size) { announced = size; },
+            [&](std::string_view piece) {
+                if (first)
+                    atFirstPiece();
+                first = false;
+                got += piece;
+                return true;
+            });
+    };
+
+    const std::string packed = SzddWriter::compress(text, 't');
+    for (const std::string* content : { &text, &packed }) {
+        writeBytes(source, *content);
+        EXPECT_EQ(stream([] {}), static_cast<std::int32_t>(text.size()));
+        EXPECT_EQ(announced, text.size());
+        EXPECT_TRUE(got == text);
+    }
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        { "cut short", [&] { ::truncate(source.c_str(), static_cast<off_t>(text.size() / 2)); } },
+        { "grown", [&] { std::ofstream(source, std::ios::app) << text; } },
+        { "rewritten",
+            [&] {
+                const timespec later[2] = { { 0, UTIME_OMIT }, { 1000000000, 0 } };
+                ::utimensat(AT_FDCWD, source.c_str(), later, 0);
+            } },
+    };
+    for (const auto& c : changes) {
+        writeBytes(source, text);
+        EXPECT_EQ(stream(c.change), kExpandDamaged) << c.name;
+    }
+    EXPECT_EQ(StreamDataFile(
+                  dir / "absent.dat", [](std::uint64_t) {}, [](std::string_view) { return true; }),
+        kExpandFileNotFound);
+    // A push that gives up fails the read.
+    EXPECT_LT(StreamDataFile(
+                  source, [](std::uint64_t) {}, [](std::string_view) { return false; }),
+        0);
 }
 
 // Without a private temporary folder the copy goes to the current folder,

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data/IspRecord.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace kumoroku {
+
+// True for a line that holds no record: empty, or blanks and TABs only.
+bool isBlankRecordLine(std::string_view line);
+
+// Turns the bytes of one record line (code page 932, without its line end)
+// into an IspRecord, by the rules IspRecordReader states. Lines are
+// independent of one another, so each thread can keep a parser of its own;
+// the parser keeps its buffers from line to line.
+class RecordLineParser final
+{
+public:
+    void parse(std::string_view line, IspRecord& record);
+
+private:
+    std::u16string m_decoded;
+    std::array<std::u16string_view, IspRecord::FieldCount> m_values;
+    std::array<std::u16string, IspRecord::FieldCount> m_held;
+};
+
+} // namespace kumoroku
