@@ -1,5 +1,5 @@
 // Shows the about dialog on a real display for a screenshot, then quits.
-// Usage: kumoroku_about_screenshot DATAFILE [SECONDS]
+// Usage: kumoroku-about-screenshot DATAFILE [SECONDS]
 #include "ui/about/Form2.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // Shows the progress dialog at half way, for a look under a real X server:
 //   xvfb-run -a -s "-screen 0 1024x768x24" sh -c
-//     'progress_screenshot 3000 & sleep 1.5; import -window root /tmp/progress.png; wait'
+//     'kumoroku-progress-screenshot 3000 & sleep 1.5; import -window root /tmp/progress.png; wait'
 // The argument is how long to stay open, in milliseconds (default: until killed).
 
 #include "ui/progress/Form3.h"
