@@ -90,6 +90,7 @@ TEST(ExpandDataFile, CopiesPlainAndExpandsCompressedData)
             fs::perms::owner_read | fs::perms::owner_write);
         DeleteWorkingCopy(copy);
         EXPECT_FALSE(fs::exists(copy));
+        AwaitWorkingCopiesClosed();
         EXPECT_EQ(openDescriptors(), descriptors);
     }
     EXPECT_TRUE(leftovers(dir, { "plain.dat", "empty.dat", "packed.dat" }).empty());
