@@ -13,19 +13,27 @@
 namespace kumoroku {
 
 ResultListView::ResultListView(QWidget* parent)
-    : QTreeView(parent)
+    : QTableView(parent)
 {
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     // Several rows at once, for copying them; a press still opens the row.
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(0);
+    fitRowHeight();
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(true);
+    header()->setHighlightSections(false);
     header()->setStretchLastSection(false);
     header()->setMinimumSectionSize(0);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header()->setSortIndicatorShown(false);
 
     // The desktop has no hover time of its own here; the tooltip delay is the
@@ -39,10 +47,8 @@ int ResultListView::addExStyle(int bits)
 {
     const int before = m_exStyle;
     m_exStyle |= bits;
-    if ((bits & FullRowSelect) != 0) {
+    if ((bits & FullRowSelect) != 0)
         setSelectionBehavior(QAbstractItemView::SelectRows);
-        setAllColumnsShowFocus(true);
-    }
     if ((bits & TrackSelect) != 0)
         setMouseTracking(true);
     if ((bits & HeaderDragDrop) != 0)
@@ -123,13 +129,13 @@ void ResultListView::copySelection()
 
 void ResultListView::mousePressEvent(QMouseEvent* event)
 {
-    QTreeView::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
     emit mouseDown(event->button());
 }
 
 void ResultListView::mouseMoveEvent(QMouseEvent* event)
 {
-    QTreeView::mouseMoveEvent(event);
+    QTableView::mouseMoveEvent(event);
     const QModelIndex under = indexAt(event->position().toPoint());
     const int pointerRow = under.isValid() ? under.row() : -1;
     if (pointerRow != m_pointerRow) {
@@ -149,7 +155,7 @@ void ResultListView::mouseMoveEvent(QMouseEvent* event)
 
 void ResultListView::leaveEvent(QEvent* event)
 {
-    QTreeView::leaveEvent(event);
+    QTableView::leaveEvent(event);
     if (m_pointerRow != -1) {
         m_pointerRow = -1;
         emit rowHovered(-1);
@@ -170,7 +176,27 @@ void ResultListView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QTreeView::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
+}
+
+void ResultListView::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitRowHeight();
+}
+
+// Every row is one line of text: the height the item delegate gives such a
+// line, as a list of uniform rows would use.
+void ResultListView::fitRowHeight()
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("Xg");
+    const int height
+        = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+    verticalHeader()->setDefaultSectionSize(height);
 }
 
 void ResultListView::selectHoveredRow()
