@@ -6,11 +6,32 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <vector>
 
 namespace kumoroku {
+
+namespace {
+
+// The focus belongs to the row, not to one cell of it.
+class RowFocusDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~QStyle::State_HasFocus;
+    }
+};
+
+} // namespace
 
 ResultListView::ResultListView(QWidget* parent)
     : QTableView(parent)
@@ -24,6 +45,7 @@ ResultListView::ResultListView(QWidget* parent)
     // Several rows at once, for copying them; a press still opens the row.
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new RowFocusDelegate(this));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(0);
@@ -184,6 +206,32 @@ void ResultListView::changeEvent(QEvent* event)
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         fitRowHeight();
+}
+
+void ResultListView::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid())
+        return;
+    // One focus frame around the current row, from its first column to the
+    // end of the last.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    QStyleOptionFocusRect frame;
+    frame.QStyleOption::operator=(option);
+    frame.state |= QStyle::State_KeyboardFocusChange;
+    const QPalette::ColorGroup group
+        = (option.state & QStyle::State_Enabled) != 0 ? QPalette::Normal : QPalette::Disabled;
+    frame.backgroundColor = option.palette.color(
+        group, selectionModel()->isSelected(current) ? QPalette::Highlight : QPalette::Window);
+    const QHeaderView* const bar = header();
+    const int x = option.showDecorationSelected ? 0 : bar->sectionPosition(0);
+    const QRect row(x - bar->offset(), rowViewportPosition(current.row()), bar->length() - x,
+        rowHeight(current.row()));
+    frame.rect = QStyle::visualRect(layoutDirection(), viewport()->rect(), row);
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
 }
 
 // Every row is one line of text: the height the item delegate gives such a
