@@ -74,14 +74,12 @@ public:
     void close(int first, int second)
     {
         wait();
-        m_fds[0] = first;
-        m_fds[1] = second;
         m_owner = ::getpid();
         try {
             m_thread = std::make_unique<std::thread>([first, second] { closeBoth(first, second); });
         } catch (const std::exception&) {
             m_thread.reset();
-            closeFds();
+            closeBoth(first, second);
         }
     }
 
@@ -93,12 +91,11 @@ public:
             m_thread->join();
             m_thread.reset();
         } else {
-            // A forked child: the thread is the parent's and not here to join;
-            // the child's own copies of the descriptors are closed instead.
+            // A forked child: the thread is the parent's and not here to join.
+            // Its descriptors stay as they are: whether the parent closed them
+            // before the fork is unknown, and their numbers may be reused.
             static_cast<void>(m_thread.release());
-            closeFds();
         }
-        m_fds[0] = m_fds[1] = -1;
     }
 
 private:
@@ -109,10 +106,8 @@ private:
         if (second >= 0)
             ::close(second);
     }
-    void closeFds() { closeBoth(m_fds[0], m_fds[1]); }
 
     std::unique_ptr<std::thread> m_thread;
-    int m_fds[2] { -1, -1 };
     pid_t m_owner = 0;
 };
 
