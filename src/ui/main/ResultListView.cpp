@@ -17,7 +17,13 @@ namespace kumoroku {
 
 namespace {
 
-// The focus belongs to the row, not to one cell of it.
+bool selectsRows(const QWidget* view)
+{
+    const auto* const items = qobject_cast<const QAbstractItemView*>(view);
+    return items != nullptr && items->selectionBehavior() == QAbstractItemView::SelectRows;
+}
+
+// With full-row selection the focus belongs to the row, not to one cell.
 class RowFocusDelegate final : public QStyledItemDelegate
 {
 public:
@@ -27,7 +33,8 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        option->state &= ~QStyle::State_HasFocus;
+        if (selectsRows(option->widget))
+            option->state &= ~QStyle::State_HasFocus;
     }
 };
 
@@ -212,7 +219,7 @@ void ResultListView::paintEvent(QPaintEvent* event)
 {
     QTableView::paintEvent(event);
     const QModelIndex current = currentIndex();
-    if (!hasFocus() || !current.isValid())
+    if (!hasFocus() || !current.isValid() || !selectsRows(this))
         return;
     // One focus frame around the current row, from its first column to the
     // end of the last.
