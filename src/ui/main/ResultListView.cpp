@@ -215,6 +215,15 @@ void ResultListView::changeEvent(QEvent* event)
         fitRowHeight();
 }
 
+QModelIndex ResultListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // A list's Home and End go to its first and last row, where a table's go
+    // to the ends of the row.
+    if (action == MoveHome || action == MoveEnd)
+        modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(action, modifiers);
+}
+
 void ResultListView::paintEvent(QPaintEvent* event)
 {
     QTableView::paintEvent(event);

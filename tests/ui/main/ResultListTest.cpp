@@ -152,6 +152,27 @@ private slots:
         QCOMPARE(pictures[1], pictures[0]);
     }
 
+    void homeAndEndGoToTheFirstAndLastRow()
+    {
+        ResultListModel model;
+        for (int i = 0; i < 30; ++i)
+            model.appendRow(numberedRow(i));
+        ResultListView view;
+        view.addExStyle(ResultListView::FullRowSelect);
+        view.setModel(&model);
+        view.resize(300, 120);
+        view.show();
+        view.setCurrentIndex(model.index(10, 2));
+        QTest::keyClick(&view, Qt::Key_End);
+        QCOMPARE(view.currentIndex().row(), 29);
+        QCOMPARE(view.selectedRows(), QList<int> { 29 });
+        QTest::keyClick(&view, Qt::Key_Home);
+        QCOMPARE(view.currentIndex().row(), 0);
+        QCOMPARE(view.selectedRows(), QList<int> { 0 });
+        QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(view.selectedRows().size(), 30);
+    }
+
     void queuedRowsAreAnnouncedInOneInsertion()
     {
         ResultListModel model;
