@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 // Two running copies of the program share one working-copy path, so:
@@ -58,12 +60,73 @@ std::mutex g_mutex;
 HeldCopy g_held;
 unsigned g_serial = 0;
 
+// The last close of a deleted copy is where the kernel frees its pages: for a
+// copy of a gigabyte or more, long enough to hold up the window. So the copy's
+// last descriptors are closed on a thread of their own, which is joined
+// before the next copy is made and at exit.
+class BackgroundCloser
+{
+public:
+    BackgroundCloser() = default;
+    BackgroundCloser(const BackgroundCloser&) = delete;
+    BackgroundCloser& operator=(const BackgroundCloser&) = delete;
+    ~BackgroundCloser() { wait(); }
+
+    void close(int first, int second)
+    {
+        wait();
+        m_owner = ::getpid();
+        try {
+            m_thread = std::make_unique<std::thread>([first, second] { closeBoth(first, second); });
+        } catch (const std::exception&) {
+            m_thread.reset();
+            closeBoth(first, second);
+        }
+    }
+
+    void wait()
+    {
+        if (!m_thread)
+            return;
+        if (m_owner == ::getpid()) {
+            m_thread->join();
+            m_thread.reset();
+        } else {
+            // A forked child: the thread is the parent's and not here to join.
+            // Its descriptors stay as they are: whether the parent closed them
+            // before the fork is unknown, and their numbers may be reused.
+            static_cast<void>(m_thread.release());
+        }
+    }
+
+private:
+    static void closeBoth(int first, int second)
+    {
+        if (first >= 0)
+            ::close(first);
+        if (second >= 0)
+            ::close(second);
+    }
+
+    std::unique_ptr<std::thread> m_thread;
+    pid_t m_owner = 0;
+};
+
+BackgroundCloser g_closer;
+
 void releaseHeld()
 {
     if (g_held.lockFd >= 0)
         ::close(g_held.lockFd);
     if (g_held.readFd >= 0)
         ::close(g_held.readFd);
+    g_held = HeldCopy {};
+}
+
+// As releaseHeld, for a copy whose path is already gone.
+void releaseHeldInBackground()
+{
+    g_closer.close(g_held.lockFd, g_held.readFd);
     g_held = HeldCopy {};
 }
 
@@ -210,6 +273,7 @@ std::int32_t ExpandDataFile(
     const bool sourceKnown = in.isOpen() && ::fstat(in.descriptor(), &before) == 0;
 
     const std::lock_guard guard(g_mutex);
+    g_closer.wait();
     SzddFile out;
     std::filesystem::path partial;
     for (int attempt = 0; attempt < 100 && !out.isOpen(); ++attempt) {
@@ -347,10 +411,16 @@ void DeleteWorkingCopy(const std::filesystem::path& destination)
         if (::lstat(g_held.placed.c_str(), &now) == 0 && now.st_dev == g_held.device
             && now.st_ino == g_held.inode)
             ::unlink(g_held.placed.c_str());
-        releaseHeld();
+        releaseHeldInBackground();
         return;
     }
     removeIfUnclaimed(destination);
+}
+
+void AwaitWorkingCopiesClosed()
+{
+    const std::lock_guard guard(g_mutex);
+    g_closer.wait();
 }
 
 void RemoveStaleWorkingCopy(const std::filesystem::path& destination)

@@ -56,8 +56,14 @@ std::int32_t StreamDataFile(const std::filesystem::path& source,
 
 // Deletes the working copy at destination; a missing file is no error. Never
 // deletes a copy that another running copy of the program is reading, nor, in
-// a folder open to others, a file that this program did not make.
+// a folder open to others, a file that this program did not make. The path
+// is gone on return; the copy's descriptors are closed on a thread of its own
+// (freeing a large copy's pages takes a while), which the next ExpandDataFile
+// and the end of the process wait for.
 void DeleteWorkingCopy(const std::filesystem::path& destination);
+
+// Waits until the descriptors of every copy deleted so far are closed.
+void AwaitWorkingCopiesClosed();
 
 // At start-up: removes a working copy that a crashed run left behind. In a
 // folder open to others only a file that this program made is removed.

@@ -6,26 +6,63 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <vector>
 
 namespace kumoroku {
 
-ResultListView::ResultListView(QWidget* parent)
-    : QTreeView(parent)
+namespace {
+
+bool selectsRows(const QWidget* view)
 {
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
+    const auto* const items = qobject_cast<const QAbstractItemView*>(view);
+    return items != nullptr && items->selectionBehavior() == QAbstractItemView::SelectRows;
+}
+
+// With full-row selection the focus belongs to the row, not to one cell.
+class RowFocusDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (selectsRows(option->widget))
+            option->state &= ~QStyle::State_HasFocus;
+    }
+};
+
+} // namespace
+
+ResultListView::ResultListView(QWidget* parent)
+    : QTableView(parent)
+{
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     // Several rows at once, for copying them; a press still opens the row.
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new RowFocusDelegate(this));
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(0);
+    fitRowHeight();
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(true);
+    header()->setHighlightSections(false);
     header()->setStretchLastSection(false);
     header()->setMinimumSectionSize(0);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header()->setSortIndicatorShown(false);
 
     // The desktop has no hover time of its own here; the tooltip delay is the
@@ -39,10 +76,8 @@ int ResultListView::addExStyle(int bits)
 {
     const int before = m_exStyle;
     m_exStyle |= bits;
-    if ((bits & FullRowSelect) != 0) {
+    if ((bits & FullRowSelect) != 0)
         setSelectionBehavior(QAbstractItemView::SelectRows);
-        setAllColumnsShowFocus(true);
-    }
     if ((bits & TrackSelect) != 0)
         setMouseTracking(true);
     if ((bits & HeaderDragDrop) != 0)
@@ -123,13 +158,13 @@ void ResultListView::copySelection()
 
 void ResultListView::mousePressEvent(QMouseEvent* event)
 {
-    QTreeView::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
     emit mouseDown(event->button());
 }
 
 void ResultListView::mouseMoveEvent(QMouseEvent* event)
 {
-    QTreeView::mouseMoveEvent(event);
+    QTableView::mouseMoveEvent(event);
     const QModelIndex under = indexAt(event->position().toPoint());
     const int pointerRow = under.isValid() ? under.row() : -1;
     if (pointerRow != m_pointerRow) {
@@ -149,7 +184,7 @@ void ResultListView::mouseMoveEvent(QMouseEvent* event)
 
 void ResultListView::leaveEvent(QEvent* event)
 {
-    QTreeView::leaveEvent(event);
+    QTableView::leaveEvent(event);
     if (m_pointerRow != -1) {
         m_pointerRow = -1;
         emit rowHovered(-1);
@@ -170,7 +205,62 @@ void ResultListView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QTreeView::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
+}
+
+void ResultListView::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitRowHeight();
+}
+
+QModelIndex ResultListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // A list's Home and End go to its first and last row, where a table's go
+    // to the ends of the row.
+    if (action == MoveHome || action == MoveEnd)
+        modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(action, modifiers);
+}
+
+void ResultListView::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid() || !selectsRows(this))
+        return;
+    // One focus frame around the current row, from its first column to the
+    // end of the last.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    QStyleOptionFocusRect frame;
+    frame.QStyleOption::operator=(option);
+    frame.state |= QStyle::State_KeyboardFocusChange;
+    const QPalette::ColorGroup group
+        = (option.state & QStyle::State_Enabled) != 0 ? QPalette::Normal : QPalette::Disabled;
+    frame.backgroundColor = option.palette.color(
+        group, selectionModel()->isSelected(current) ? QPalette::Highlight : QPalette::Window);
+    const QHeaderView* const bar = header();
+    const int x = option.showDecorationSelected ? 0 : bar->sectionPosition(0);
+    const QRect row(x - bar->offset(), rowViewportPosition(current.row()), bar->length() - x,
+        rowHeight(current.row()));
+    frame.rect = QStyle::visualRect(layoutDirection(), viewport()->rect(), row);
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+}
+
+// Every row is one line of text: the height the item delegate gives such a
+// line, as a list of uniform rows would use.
+void ResultListView::fitRowHeight()
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("Xg");
+    const int height
+        = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+    verticalHeader()->setDefaultSectionSize(height);
 }
 
 void ResultListView::selectHoveredRow()

@@ -2,24 +2,30 @@
 
 #include "search/TableExport.h"
 
+#include <QHeaderView>
 #include <QList>
 #include <QPersistentModelIndex>
+#include <QTableView>
 #include <QTimer>
-#include <QTreeView>
 #include <string>
 
 namespace kumoroku {
 
 // The report list: full-row selection, a row selected when the pointer rests
 // on it for the hover time, movable column headers, and a signal for every
-// button press after the press has selected its row.
-class ResultListView final : public QTreeView
+// button press after the press has selected its row. A table without row
+// headers, grid or per-row layout: rows of one height cost nothing to show,
+// however many there are.
+class ResultListView final : public QTableView
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ResultListView)
 
 public:
     explicit ResultListView(QWidget* parent = nullptr);
+
+    // The column headers.
+    QHeaderView* header() const { return horizontalHeader(); }
 
     // The list's extended styles, as bits: full-row selection (32), selection
     // of the row the pointer rests on (8), movable column headers (16) and one
@@ -61,9 +67,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void selectHoveredRow();
+    void fitRowHeight();
 
     int m_exStyle = 0;
     QTimer m_hoverTimer;

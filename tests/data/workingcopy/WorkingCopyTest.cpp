@@ -80,19 +80,26 @@ TEST(ExpandDataFile, CopiesPlainAndExpandsCompressedData)
         const std::string& content;
     };
     const std::string none;
+    AwaitWorkingCopiesClosed();
     const std::size_t descriptors = openDescriptors();
+    std::size_t withOneCopy = 0;
     for (const Case c :
         { Case { "plain.dat", text }, Case { "empty.dat", none }, Case { "packed.dat", text } }) {
         SCOPED_TRACE(c.file);
         const fs::path copy = dir / "kensaku.tmp";
         EXPECT_EQ(ExpandDataFile(dir / c.file, copy), static_cast<std::int32_t>(c.content.size()));
+        // The copy deleted before this one is closed by now.
+        if (withOneCopy == 0)
+            withOneCopy = openDescriptors();
+        EXPECT_EQ(openDescriptors(), withOneCopy);
         EXPECT_TRUE(readBytes(copy) == c.content);
         EXPECT_EQ(fs::status(copy).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
         DeleteWorkingCopy(copy);
         EXPECT_FALSE(fs::exists(copy));
-        EXPECT_EQ(openDescriptors(), descriptors);
     }
+    AwaitWorkingCopiesClosed();
+    EXPECT_EQ(openDescriptors(), descriptors);
     EXPECT_TRUE(leftovers(dir, { "plain.dat", "empty.dat", "packed.dat" }).empty());
 }
 

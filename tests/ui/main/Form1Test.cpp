@@ -792,7 +792,9 @@ private slots:
                                                                                     : Qt::AlignLeft;
             QCOMPARE(ResultListModel::columnAlignment(c) & Qt::AlignHorizontal_Mask, expected);
         }
-        QVERIFY(!w.ListView1()->rootIsDecorated());
+        // A plain report: no row headers, no grid.
+        QVERIFY(w.ListView1()->verticalHeader()->isHidden());
+        QVERIFY(!w.ListView1()->showGrid());
         QCOMPARE(w.ListView1()->selectionBehavior(), QAbstractItemView::SelectRows);
         QVERIFY(header->sectionsMovable());
     }

@@ -1,15 +1,19 @@
-// The result list's packed rows and queued insertions, and the status text
-// drawn from kept pieces.
+// The result list: its packed rows and queued insertions, how it draws, and
+// the status text drawn from kept pieces.
 
 #include "TestData.h"
 #include "search/ResultRow.h"
 #include "ui/main/ResultListModel.h"
+#include "ui/main/ResultListView.h"
 #include "ui/main/StatusText.h"
 #include "ui/main/UiLook.h"
 
+#include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
 
 using namespace kumoroku;
 using kumoroku::testing::makeRow;
@@ -90,6 +94,83 @@ private slots:
         }
         QCOMPARE(model.text(502, 0), QString());
         QCOMPARE(model.text(0, 16), QString());
+    }
+
+    // The list draws as a list of uniform rows with full-row selection does:
+    // one row height, no grid, the focus frame round the whole row.
+    void drawsAsAListOfUniformRows_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<int>("scrolled");
+        QTest::newRow("selected row") << 2 << true << 0;
+        QTest::newRow("current row not selected") << 4 << false << 0;
+        QTest::newRow("scrolled sideways") << 3 << true << 40;
+    }
+
+    void drawsAsAListOfUniformRows()
+    {
+        QFETCH(int, current);
+        QFETCH(bool, selected);
+        QFETCH(int, scrolled);
+        ResultListModel model;
+        for (int i = 0; i < 12; ++i)
+            model.appendRow(numberedRow(i));
+        QTreeView reference;
+        reference.setRootIsDecorated(false);
+        reference.setUniformRowHeights(true);
+        reference.setSelectionBehavior(QAbstractItemView::SelectRows);
+        reference.setAllColumnsShowFocus(true);
+        reference.header()->setStretchLastSection(false);
+        reference.header()->setMinimumSectionSize(0);
+        ResultListView view;
+        view.addExStyle(ResultListView::FullRowSelect);
+        QList<QImage> pictures;
+        for (QTreeView* tree : { &reference, static_cast<QTreeView*>(nullptr) }) {
+            QAbstractItemView* const list = tree != nullptr
+                ? static_cast<QAbstractItemView*>(tree)
+                : static_cast<QAbstractItemView*>(&view);
+            QHeaderView* const header = tree != nullptr ? tree->header() : view.header();
+            list->setFont(japaneseUiFont());
+            list->setModel(&model);
+            for (int c = 0; c < model.columnCount(); ++c)
+                header->resizeSection(c, 60);
+            list->resize(400, 220);
+            list->show();
+            list->activateWindow();
+            list->setFocus();
+            QVERIFY(QTest::qWaitForWindowActive(list));
+            const QModelIndex index = model.index(current, 1);
+            list->selectionModel()->setCurrentIndex(index,
+                selected ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                         : QItemSelectionModel::NoUpdate);
+            list->horizontalScrollBar()->setValue(scrolled);
+            QVERIFY(list->hasFocus());
+            pictures.push_back(list->grab().toImage());
+            list->hide();
+        }
+        QCOMPARE(pictures[1], pictures[0]);
+    }
+
+    void homeAndEndGoToTheFirstAndLastRow()
+    {
+        ResultListModel model;
+        for (int i = 0; i < 30; ++i)
+            model.appendRow(numberedRow(i));
+        ResultListView view;
+        view.addExStyle(ResultListView::FullRowSelect);
+        view.setModel(&model);
+        view.resize(300, 120);
+        view.show();
+        view.setCurrentIndex(model.index(10, 2));
+        QTest::keyClick(&view, Qt::Key_End);
+        QCOMPARE(view.currentIndex().row(), 29);
+        QCOMPARE(view.selectedRows(), QList<int> { 29 });
+        QTest::keyClick(&view, Qt::Key_Home);
+        QCOMPARE(view.currentIndex().row(), 0);
+        QCOMPARE(view.selectedRows(), QList<int> { 0 });
+        QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(view.selectedRows().size(), 30);
     }
 
     void queuedRowsAreAnnouncedInOneInsertion()
