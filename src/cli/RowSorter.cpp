@@ -10,8 +10,6 @@ namespace kumoroku::cli {
 
 namespace {
 
-constexpr std::size_t kChunkUnits = std::size_t { 1 } << 16;
-
 const std::u16string& rowText(const ResultRow& row, std::size_t column)
 {
     return column < row.columns.size() ? row.columns[column] : row.estimate;
@@ -25,27 +23,13 @@ RowSorter::RowSorter(int column, bool descending)
 {
 }
 
-char16_t* RowSorter::allocate(std::size_t units)
-{
-    if (units > m_chunkFree) {
-        const std::size_t size = std::max(kChunkUnits, units);
-        m_chunks.push_back(std::make_unique_for_overwrite<char16_t[]>(size));
-        m_chunkNext = m_chunks.back().get();
-        m_chunkFree = size;
-    }
-    char16_t* const block = m_chunkNext;
-    m_chunkNext += units;
-    m_chunkFree -= units;
-    return block;
-}
-
 void RowSorter::add(const ResultRow& row)
 {
     std::size_t units = 0;
     for (std::size_t c = 0; c < kTexts; ++c)
         units += rowText(row, c).size();
     PackedRow packed {};
-    char16_t* const block = allocate(units);
+    char16_t* const block = m_texts.allocate(units);
     packed.texts = block;
     std::size_t end = 0;
     for (std::size_t c = 0; c < kTexts; ++c) {
@@ -107,7 +91,7 @@ std::size_t RowSorter::addWholePacked(std::string_view bytes)
             return taken;
 
         PackedRow packed {};
-        char16_t* const block = allocate(total);
+        char16_t* const block = m_texts.allocate(total);
         packed.texts = block;
         std::size_t end = 0;
         at = taken;
@@ -150,9 +134,7 @@ void RowSorter::write(const std::function<void(const ResultRow&)>& sink)
     }
     m_rows.clear();
     m_rows.shrink_to_fit();
-    m_chunks.clear();
-    m_chunkNext = nullptr;
-    m_chunkFree = 0;
+    m_texts.clear();
 }
 
 } // namespace kumoroku::cli

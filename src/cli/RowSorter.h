@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/ResultRow.h"
+#include "search/TextArena.h"
 
 #include <array>
 #include <cstddef>
@@ -47,7 +48,6 @@ private:
         std::array<std::uint32_t, kTexts> ends;
     };
 
-    char16_t* allocate(std::size_t units);
     // The whole rows at the start of bytes; returns the bytes they took.
     std::size_t addWholePacked(std::string_view bytes);
     std::u16string_view text(const PackedRow& row, std::size_t column) const;
@@ -55,9 +55,7 @@ private:
     std::size_t m_column;
     bool m_descending;
     std::vector<PackedRow> m_rows;
-    std::vector<std::unique_ptr<char16_t[]>> m_chunks;
-    char16_t* m_chunkNext = nullptr;
-    std::size_t m_chunkFree = 0;
+    TextArena m_texts { std::size_t { 1 } << 16 };
     std::string m_partial; // the start of a packed row, until the rest comes
 };
 

@@ -38,8 +38,6 @@ constexpr std::array<int, kStoredColumns> kWidthTwips {
 // A packed row: the end of each text as two code units (low, high), then
 // the texts.
 constexpr std::size_t kHeaderUnits = std::size_t { 2 } * kStoredColumns;
-// Rows are packed into chunks of this many code units, 64 KiB.
-constexpr std::size_t kChunkUnits = std::size_t { 32 } * 1024;
 
 std::uint32_t packedEnd(const char16_t* row, int column)
 {
@@ -139,20 +137,6 @@ void ResultListModel::sort(int column, Qt::SortOrder order)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-char16_t* ResultListModel::allocate(std::size_t units)
-{
-    if (units > m_chunkFree) {
-        const std::size_t size = std::max(kChunkUnits, units);
-        m_chunks.push_back(std::make_unique_for_overwrite<char16_t[]>(size));
-        m_chunkNext = m_chunks.back().get();
-        m_chunkFree = size;
-    }
-    char16_t* const block = m_chunkNext;
-    m_chunkNext += units;
-    m_chunkFree -= units;
-    return block;
-}
-
 void ResultListModel::store(const ResultRow& row)
 {
     std::size_t length = row.estimate.size();
@@ -160,7 +144,7 @@ void ResultListModel::store(const ResultRow& row)
         length += text.size();
     if (length > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("ResultListModel: row too long");
-    char16_t* const block = allocate(kHeaderUnits + length);
+    char16_t* const block = m_texts.allocate(kHeaderUnits + length);
     char16_t* out = block + kHeaderUnits;
     std::uint32_t end = 0;
     for (std::size_t k = 0; k < std::size_t { kStoredColumns }; ++k) {
@@ -204,10 +188,7 @@ void ResultListModel::clear()
     // A search of many rows is followed by one of few: give the memory back.
     m_rows.clear();
     m_rows.shrink_to_fit();
-    m_chunks.clear();
-    m_chunks.shrink_to_fit();
-    m_chunkFree = 0;
-    m_chunkNext = nullptr;
+    m_texts.clear();
     m_announced = 0;
     endResetModel();
 }

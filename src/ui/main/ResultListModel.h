@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/ResultRow.h"
+#include "search/TextArena.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -65,14 +66,12 @@ public:
 
 private:
     void store(const ResultRow& row);
-    char16_t* allocate(std::size_t units);
 
     // Each row points into a chunk: the end offsets of its sixteen texts,
     // two code units each, then the texts one after the other.
     std::vector<const char16_t*> m_rows;
-    std::vector<std::unique_ptr<char16_t[]>> m_chunks;
-    std::size_t m_chunkFree = 0;
-    char16_t* m_chunkNext = nullptr;
+    // Rows are packed into chunks of 32 Ki code units, 64 KiB.
+    TextArena m_texts { std::size_t { 32 } * 1024 };
     int m_announced = 0;
     bool m_estimateShown = false;
 };

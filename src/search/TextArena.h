@@ -1,0 +1,53 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace kumoroku {
+
+// Storage for many short texts without an allocation each: blocks are cut
+// from large chunks and live until clear(). Lists of hundreds of thousands of
+// rows keep their texts here.
+class TextArena final
+{
+public:
+    explicit TextArena(std::size_t chunkUnits)
+        : m_chunkUnits(chunkUnits)
+    {
+    }
+
+    // Room for units code units, uninitialised; a block larger than a chunk
+    // gets a chunk of its own.
+    char16_t* allocate(std::size_t units)
+    {
+        if (units > m_free) {
+            const std::size_t size = std::max(m_chunkUnits, units);
+            m_chunks.push_back(std::make_unique_for_overwrite<char16_t[]>(size));
+            m_next = m_chunks.back().get();
+            m_free = size;
+        }
+        char16_t* const block = m_next;
+        m_next += units;
+        m_free -= units;
+        return block;
+    }
+
+    // Gives the memory back; every block handed out is gone.
+    void clear()
+    {
+        m_chunks.clear();
+        m_chunks.shrink_to_fit();
+        m_next = nullptr;
+        m_free = 0;
+    }
+
+private:
+    std::size_t m_chunkUnits;
+    std::vector<std::unique_ptr<char16_t[]>> m_chunks;
+    char16_t* m_next = nullptr;
+    std::size_t m_free = 0;
+};
+
+} // namespace kumoroku
