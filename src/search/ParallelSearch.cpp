@@ -195,6 +195,10 @@ public:
             m_buffer = std::move(buffer);
             m_capacity = static_cast<std::size_t>(size);
         }
+        // Below some tens of megabytes a thread costs more than it saves.
+        constexpr std::uint64_t kPopulateFrom = std::uint64_t { 1 } << 26;
+        if (size < kPopulateFrom)
+            return;
         try {
             m_populate
                 = std::jthread([this](const std::stop_token& stop) { m_buffer.populate(stop); });
