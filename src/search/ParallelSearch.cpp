@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <sys/mman.h>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -23,6 +25,65 @@
 namespace kumoroku {
 
 namespace {
+
+// The content's memory: mapped rather than allocated so that it can ask for
+// huge pages. At a gigabyte and more, faulting in and zeroing 4 KiB pages
+// one by one took as long on the source's thread as the expansion itself.
+class ContentMemory final
+{
+public:
+    ContentMemory() = default;
+    explicit ContentMemory(std::size_t size)
+        : m_size(std::max<std::size_t>(size, 1))
+    {
+        void* mapped
+            = ::mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        m_data = static_cast<char*>(mapped);
+        // Only a hint: without huge pages the memory works the same.
+        ::madvise(mapped, m_size, MADV_HUGEPAGE);
+    }
+    ContentMemory(const ContentMemory&) = delete;
+    ContentMemory& operator=(const ContentMemory&) = delete;
+    ContentMemory(ContentMemory&& other) noexcept
+        : m_data(std::exchange(other.m_data, nullptr))
+        , m_size(std::exchange(other.m_size, 0))
+    {
+    }
+    ContentMemory& operator=(ContentMemory&& other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        return *this;
+    }
+    ~ContentMemory()
+    {
+        if (m_data)
+            ::munmap(m_data, m_size);
+    }
+
+    char* get() const { return m_data; }
+
+    // Faults the pages in, front to back, until stop is asked: the kernel
+    // zeroes them here instead of on the thread that fills them.
+    void populate(const std::stop_token& stop) const
+    {
+#ifdef MADV_POPULATE_WRITE
+        constexpr std::size_t kStep = std::size_t { 1 } << 25;
+        for (std::size_t at = 0; at < m_size && !stop.stop_requested(); at += kStep) {
+            if (::madvise(m_data + at, std::min(kStep, m_size - at), MADV_POPULATE_WRITE) != 0)
+                return;
+        }
+#else
+        (void)stop;
+#endif
+    }
+
+private:
+    char* m_data = nullptr;
+    std::size_t m_size = 0;
+};
 
 // Lines end at LF or at a lone CR, as the sequential reader has them (CRLF
 // then leaves an empty line, which holds no record).
@@ -128,10 +189,22 @@ public:
     {
         if (size > std::numeric_limits<std::size_t>::max() / 2)
             throw std::bad_alloc();
-        auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size));
-        const std::lock_guard lock(m_mutex);
-        m_buffer = std::move(buffer);
-        m_capacity = static_cast<std::size_t>(size);
+        ContentMemory buffer(static_cast<std::size_t>(size));
+        {
+            const std::lock_guard lock(m_mutex);
+            m_buffer = std::move(buffer);
+            m_capacity = static_cast<std::size_t>(size);
+        }
+        // Below some tens of megabytes a thread costs more than it saves.
+        constexpr std::uint64_t kPopulateFrom = std::uint64_t { 1 } << 26;
+        if (size < kPopulateFrom)
+            return;
+        try {
+            m_populate
+                = std::jthread([this](const std::stop_token& stop) { m_buffer.populate(stop); });
+        } catch (const std::system_error&) {
+            // Without it the pages are faulted in as they are filled.
+        }
     }
 
     bool push(std::string_view piece)
@@ -233,24 +306,33 @@ public:
         std::u16string prevName = filter.prevName();
         std::u16string prevAccessPoints = filter.prevAccessPoints();
         std::string lead;
-        std::string held;
+        // Held as the workers made them: moved, not copied, so that holding
+        // a gigabyte of rows costs no more than making them.
+        std::vector<std::pair<std::string, std::size_t>> held;
+        std::size_t heldBytes = 0;
         bool released = false;
 
         // Once the source has succeeded, what was held goes first.
         const auto release = [&] {
             released = true;
-            const bool written = held.empty() || sink(held);
-            std::string().swap(held);
+            bool written = true;
+            for (const auto& [bytes, from] : held) {
+                if (written)
+                    written = sink(std::string_view(bytes).substr(from));
+            }
+            decltype(held)().swap(held);
             return written;
         };
-        const auto write = [&](std::string_view bytes) {
+        // Takes bytes from the offset from on.
+        const auto write = [&](std::string&& bytes, std::size_t from) {
             if (!released && sourceSucceeded() && !release())
                 return false;
-            if (bytes.empty())
+            if (bytes.size() <= from)
                 return true;
             if (released)
-                return sink(bytes);
-            held += bytes;
+                return sink(std::string_view(bytes).substr(from));
+            heldBytes += bytes.size() - from;
+            held.emplace_back(std::move(bytes), from);
             return true;
         };
         // Waits for test under the lock, asking keepGoing every few ms;
@@ -269,8 +351,9 @@ public:
         };
 
         for (std::size_t chunk = 0;; ++chunk) {
-            if (!released && held.size() >= kMaxHeldBytes && !await([&] { return m_sourceDone; }))
-                return stop(outcome, released);
+            if (!released && heldBytes >= kMaxHeldBytes)
+                if (!released && heldBytes >= kMaxHeldBytes && !await([&] { return m_sourceDone; }))
+                    return stop(outcome, released);
             ChunkResult& result = m_slots[chunk % m_slots.size()];
             if (!await([&] { return result.done || (m_allClaimed && chunk >= m_claimed); }))
                 return stop(outcome, released);
@@ -315,7 +398,7 @@ public:
             }
             outcome.skippedLineCount += result.skipped;
 
-            const bool written = write(lead) && write(std::string_view(result.out).substr(from));
+            const bool written = write(std::string(lead), 0) && write(std::move(result.out), from);
             {
                 const std::lock_guard lock(m_mutex);
                 result.clear();
@@ -350,8 +433,9 @@ public:
 private:
     // Rows held back while the source still runs, before the merge waits
     // for it; a bound on the memory a search takes beyond its content. At
-    // ten million records 1 GiB was no faster than this.
-    static constexpr std::size_t kMaxHeldBytes = std::size_t { 1 } << 28;
+    // ten million records a quarter of this left the workers idle for the
+    // last second of the expansion; twice this was no faster.
+    static constexpr std::size_t kMaxHeldBytes = std::size_t { 1 } << 30;
 
     // Ends the merge early: a stop, unless the source failed, which lists
     // nothing. Rows still held back were never listed, so they do not count.
@@ -462,7 +546,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_workCv; // data came, a slot was freed, or stop
     std::condition_variable m_doneCv; // a chunk is done, the source ended, or stop
-    std::unique_ptr<char[]> m_buffer;
+    ContentMemory m_buffer;
     std::size_t m_capacity = 0;
     std::size_t m_available = 0; // bytes of the content in the buffer
     bool m_sourceDone = false;
@@ -474,6 +558,8 @@ private:
     std::size_t m_merged = 0;
     bool m_stop = false;
     std::exception_ptr m_error;
+    // Last: stopped and joined before the memory it touches goes.
+    std::jthread m_populate;
 };
 
 } // namespace
