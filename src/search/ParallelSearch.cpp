@@ -320,6 +320,16 @@ public:
                 if (written)
                     written = sink(std::string_view(bytes).substr(from));
             }
+            // Freeing a gigabyte of rows (their pages handed back to the
+            // kernel) took 0.2 s; a thread of its own does it while the last
+            // chunks are merged.
+            constexpr std::size_t kFreeAsideFrom = std::size_t { 1 } << 26;
+            try {
+                if (heldBytes >= kFreeAsideFrom)
+                    m_freeHeld = std::jthread([rows = std::move(held)]() mutable { rows.clear(); });
+            } catch (const std::system_error&) {
+                // Without it they are freed here.
+            }
             decltype(held)().swap(held);
             return written;
         };
@@ -560,6 +570,7 @@ private:
     std::exception_ptr m_error;
     // Last: stopped and joined before the memory it touches goes.
     std::jthread m_populate;
+    std::jthread m_freeHeld;
 };
 
 } // namespace
