@@ -19,30 +19,14 @@ echo "== installing the peers into $PEERS/node_modules" >&2
 
 # --- a display server of our own --------------------------------------------
 echo "== starting Xvfb and openbox" >&2
-XPIDS=()
-stop_display() {
-    local pid
-    for pid in "${XPIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${XPIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-}
+# shellcheck source=scripts/display.sh
+source "$ROOT/scripts/display.sh"
 cleanup_display() {
     stop_display
     [ "$KEEP" -eq 1 ] || rm -rf "$DATA"
 }
 trap cleanup_display EXIT
-# -displayfd: the server picks a free display and writes its number.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$DATA/display-number" 2>"$DATA/xvfb.err" &
-XPIDS+=($!)
-for _ in $(seq 100); do
-    [ -s "$DATA/display-number" ] && break
-    sleep 0.1
-done
-[ -s "$DATA/display-number" ] || { cat "$DATA/xvfb.err" >&2; echo "Xvfb did not start" >&2; exit 1; }
-DISPLAY=":$(head -n 1 "$DATA/display-number")"
-export DISPLAY
-openbox --sm-disable >/dev/null 2>&1 &
-XPIDS+=($!)
-sleep 1
+start_display "$DATA" 1600x1200x24 || exit 1
 
 # --- the command line on one thread, once it can run on more ----------------
 ONE_THREAD=()
@@ -113,7 +97,10 @@ min_median() {
 
 # paired A B: the median of the per-round ratios of two time files.
 paired() {
-    [ -s "$1" ] && [ -s "$2" ] || { echo "-"; return; }
+    if [ ! -s "$1" ] || [ ! -s "$2" ]; then
+        echo "-"
+        return
+    fi
     paste "$1" "$2" | awk '$2 > 0 { print $1 / $2 }' | sort -g |
         awk '{ v[NR] = $1 } END { if (NR) printf "%.2f", v[int((NR + 1) / 2)]; else print "-" }'
 }

@@ -11,40 +11,19 @@ for tool in Xvfb openbox; do
     fi
 done
 
+# shellcheck source=scripts/display.sh
+source "$(dirname "$0")/../../../scripts/display.sh"
+
 work=$(mktemp -d)
-pids=()
 cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null
-    done
-    wait 2>/dev/null
+    stop_display
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number and writes it to the descriptor.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 200); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-if [ ! -s "$work/display" ]; then
-    echo "SKIP: Xvfb did not start"; cat "$work/xvfb.log"
+if ! start_display "$work" 1280x1024x24 2>&1; then
+    echo "SKIP: Xvfb did not start"
     exit 77
 fi
-export DISPLAY=":$(head -n1 "$work/display")"
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-# Ready once it has claimed the root window.
-for _ in $(seq 200); do
-    if command -v xprop >/dev/null 2>&1; then
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    elif [ $_ -ge 20 ]; then
-        break
-    fi
-    sleep 0.05
-done
 
 QT_QPA_PLATFORM=xcb "$@"

@@ -1,0 +1,46 @@
+# shellcheck shell=bash
+# Sourced: a virtual X server of its own under the openbox window manager, so
+# that windows get real frames.
+#   start_display WORKDIR GEOMETRY   sets and exports DISPLAY; returns 1, with
+#                                    the server's log on stderr, if it fails
+#   stop_display                     ends what start_display started
+# Needs Xvfb and openbox (scripts/deps.sh installs them).
+
+DISPLAY_PIDS=()
+
+start_display() {
+    local work="$1" geometry="$2" i
+    # -displayfd: the server picks a free display and writes its number.
+    Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$work/display-number" 2>"$work/xvfb.log" &
+    DISPLAY_PIDS+=($!)
+    for ((i = 0; i < 200; i++)); do
+        [ -s "$work/display-number" ] && break
+        sleep 0.05
+    done
+    if [ ! -s "$work/display-number" ]; then
+        echo "Xvfb did not start" >&2
+        cat "$work/xvfb.log" >&2
+        return 1
+    fi
+    DISPLAY=":$(head -n 1 "$work/display-number")"
+    export DISPLAY
+
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    DISPLAY_PIDS+=($!)
+    # Ready once it has claimed the root window; without xprop, a second.
+    for ((i = 0; i < 200; i++)); do
+        if command -v xprop >/dev/null 2>&1; then
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        elif [ "$i" -ge 20 ]; then
+            break
+        fi
+        sleep 0.05
+    done
+}
+
+stop_display() {
+    local pid
+    for pid in "${DISPLAY_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${DISPLAY_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+    DISPLAY_PIDS=()
+}
