@@ -14,7 +14,7 @@ DESTDIR=$stage cmake --install "$build_dir" >/dev/null
 prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build_dir/CMakeCache.txt")
 root=$stage$prefix
 app_id=$(sed -n 's/^KUMOROKU_APP_ID:.*=//p' "$build_dir/CMakeCache.txt")
-app_id=${app_id:-example.kumoroku.Kumoroku}
+[ -n "$app_id" ] || { echo "install check: no KUMOROKU_APP_ID in $build_dir/CMakeCache.txt" >&2; exit 1; }
 failed=0
 fail() {
     echo "install check: $*" >&2
