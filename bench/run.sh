@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# The filters and the sh -c scripts are single-quoted on purpose.
+# shellcheck disable=SC2016
 # Builds the benchmarks in Release, generates data files into a temporary
 # folder (removed afterwards, never committed), runs every measurement once
 # and prints a table with the ratios against the yardsticks.
@@ -202,15 +204,15 @@ if [ -n "$WINDOW" ]; then
     done
     # Window search time against the command-line search of the same file,
     # in turn, pair by pair.
-    ratios=""
+    pair_ratios=()
     for ((i = 0; i < RUNS; i++)); do
         ms=$(window_run "$DATA/szdd-100000.dat" | awk '/^search-ms / { print $2 }')
         s=$EPOCHREALTIME
         "$SEARCH" --data "$DATA/szdd-100000.dat" --format tsv >/dev/null 2>&1
         e=$EPOCHREALTIME
-        ratios+="$(awk -v ms="$ms" -v s="$s" -v e="$e" 'BEGIN { printf "%.4f", ms / 1000 / (e - s) }')"$'\n'
+        pair_ratios+=("$(awk -v ms="$ms" -v s="$s" -v e="$e" 'BEGIN { printf "%.4f", ms / 1000 / (e - s) }')")
     done
-    W[ratio]=$(printf '%s' "$ratios" | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", v[int((NR + 1) / 2)] }')
+    W[ratio]=$(printf '%s\n' "${pair_ratios[@]}" | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", v[int((NR + 1) / 2)] }')
     W[peak.idle]=$(QT_QPA_PLATFORM=offscreen peak_kib "$WINDOW" "$DATA/header-only.dat")
     W[peak.100000]=$(QT_QPA_PLATFORM=offscreen peak_kib "$WINDOW" "$DATA/szdd-100000.dat")
 else

@@ -22,7 +22,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_szdd fuzz_records fuzz_text fuzz_criteria fuzz_output fuzz_cmdline
     fuzz_webaddress fuzz_helptopic)
 
-build=build-fuzz
+build="build-fuzz"
 CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target "${targets[@]}"
 

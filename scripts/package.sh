@@ -16,8 +16,9 @@ rm -f "$build_dir"/kumoroku_*.deb
 # Debian's hardening flags (stack protector, fortify, read-only relocations,
 # immediate binding), as a Debian build would set them.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-export CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-export LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
+export CXXFLAGS LDFLAGS
 rm -f "$build_dir/CMakeCache.txt"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     -DKUMOROKU_GUI=ON -DKUMOROKU_TESTS=OFF -DKUMOROKU_WERROR=OFF
