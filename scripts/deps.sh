@@ -14,6 +14,8 @@ PACKAGES=(
     libgtest-dev libgmock-dev xvfb xauth mscompress
     # tests: a JSON parser that reads the json output as any consumer would
     nlohmann-json3-dev
+    # tests: the shell scripts' lint
+    shellcheck
     # window tests and the display-server benchmark with real frames: a window
     # manager, and xprop to see it ready (Node.js and npm for the benchmark's
     # peers come with the machine)
