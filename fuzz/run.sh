@@ -19,8 +19,10 @@ fi
 minutes=$1
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_szdd fuzz_records fuzz_text fuzz_criteria fuzz_output fuzz_cmdline
-    fuzz_webaddress fuzz_helptopic)
+if [ ${#targets[@]} -eq 0 ]; then
+    # Every target: one fuzz/fuzz_<name>.cpp each.
+    for source in fuzz/fuzz_*.cpp; do targets+=("$(basename "$source" .cpp)"); done
+fi
 
 build="build-fuzz"
 CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
