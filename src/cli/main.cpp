@@ -101,6 +101,19 @@ void writeError(std::string_view text)
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
+// "kumoroku-search: FILE: WHAT" on standard error.
+void reportDataFileProblem(const std::filesystem::path& dataFile, std::string_view what)
+{
+    writeError("kumoroku-search: " + dataFile.string() + ": " + std::string(what) + "\n");
+}
+
+// The window's message for a data file that could not be used at all, then why.
+void reportUnusableDataFile(const std::filesystem::path& dataFile, SearchFailure failure)
+{
+    writeError(text::toUtf8(kMissingDataFileMessage) + "\n");
+    reportDataFileProblem(dataFile, failureReason(failure));
+}
+
 // Streams the listed rows to standard output in the chosen format; the table
 // needs every row for its widths and is written at the end, and so are sorted
 // rows.
@@ -291,13 +304,11 @@ int runSearch(const cli::CommandLine& line)
             failure = std::string("no search thread could be started (") + error.what() + ")";
         }
         if (outcome.sourceResult < 0) {
-            writeError(text::toUtf8(kMissingDataFileMessage)
-                + "\nkumoroku-search: " + dataFile.string() + ": "
-                + std::string(failureReason(expandFailure(outcome.sourceResult))) + "\n");
+            reportUnusableDataFile(dataFile, expandFailure(outcome.sourceResult));
             return kExitFailed;
         }
         if (!failure.empty()) {
-            writeError("kumoroku-search: " + dataFile.string() + ": " + failure + "\n");
+            reportDataFileProblem(dataFile, failure);
             return kExitFailed;
         }
         ispCount = outcome.ispCount;
@@ -307,8 +318,7 @@ int runSearch(const cli::CommandLine& line)
         SearchSession session(dataFile, workFile);
         if (!session.expand()) {
             session.finish();
-            writeError(text::toUtf8(kMissingDataFileMessage) + "\nkumoroku-search: "
-                + dataFile.string() + ": " + std::string(failureReason(session.failure())) + "\n");
+            reportUnusableDataFile(dataFile, session.failure());
             return kExitFailed;
         }
         if (session.open(criteria))
@@ -316,8 +326,7 @@ int runSearch(const cli::CommandLine& line)
         session.finish();
         if (session.failure() != SearchFailure::None) {
             // Rows already written stay; the status says the list is not whole.
-            writeError("kumoroku-search: " + dataFile.string() + ": "
-                + std::string(failureReason(session.failure())) + "\n");
+            reportDataFileProblem(dataFile, failureReason(session.failure()));
             return kExitFailed;
         }
         ispCount = session.ispCount();
@@ -332,9 +341,10 @@ int runSearch(const cli::CommandLine& line)
     }
     writeError(text::toUtf8(finalStatusText(ispCount)) + "\n");
     if (skipped > 0)
-        writeError("kumoroku-search: " + dataFile.string() + ": skipped " + std::to_string(skipped)
-            + (skipped == 1 ? " line" : " lines") + " longer than any record (over "
-            + std::to_string(IspRecordReader::kMaxLineBytes) + " bytes)\n");
+        reportDataFileProblem(dataFile,
+            "skipped " + std::to_string(skipped) + (skipped == 1 ? " line" : " lines")
+                + " longer than any record (over " + std::to_string(IspRecordReader::kMaxLineBytes)
+                + " bytes)");
     if (g_stopSignal != 0)
         std::raise(g_stopSignal);
     if (!written) {
