@@ -124,6 +124,7 @@ public:
         OutputFormat format, bool estimate, const std::optional<cli::CommandLine::SortOrder>& sort)
         : m_format(format)
         , m_estimate(estimate)
+        , m_writeRow(rowWriter(format, estimate))
     {
         if (sort)
             m_sorter.emplace(sort->column, sort->descending);
@@ -196,8 +197,16 @@ public:
             return [](std::string& out, const ResultRow& row, bool) {
                 cli::RowSorter::pack(out, row);
             };
-        const bool estimate = m_estimate;
-        switch (m_format) {
+        return m_writeRow;
+    }
+
+private:
+    static constexpr std::size_t kFlushSize = 1 << 16;
+
+    // The machine format's writer of one row; the table's rows go to m_table.
+    static ParallelSearch::RowEncoder rowWriter(OutputFormat format, bool estimate)
+    {
+        switch (format) {
         case OutputFormat::Csv:
             return [estimate](std::string& out, const ResultRow& row, bool) {
                 cli::appendCsvRow(out, row, estimate);
@@ -215,25 +224,13 @@ public:
         };
     }
 
-private:
-    static constexpr std::size_t kFlushSize = 1 << 16;
-
     void print(const ResultRow& row)
     {
-        switch (m_format) {
-        case OutputFormat::Table:
+        if (m_format == OutputFormat::Table) {
             m_table.add(row);
             return;
-        case OutputFormat::Tsv:
-            cli::appendTsvRow(m_buffer, row, m_estimate);
-            break;
-        case OutputFormat::Csv:
-            cli::appendCsvRow(m_buffer, row, m_estimate);
-            break;
-        case OutputFormat::Json:
-            cli::appendJsonRow(m_buffer, row, m_rows == 0, m_estimate);
-            break;
         }
+        m_writeRow(m_buffer, row, m_rows == 0);
         ++m_rows;
         if (m_buffer.size() >= kFlushSize)
             flush();
@@ -256,6 +253,7 @@ private:
 
     OutputFormat m_format;
     bool m_estimate;
+    ParallelSearch::RowEncoder m_writeRow;
     std::optional<cli::RowSorter> m_sorter;
     std::string m_buffer;
     cli::TableBuilder m_table;
