@@ -498,13 +498,17 @@ TEST(CliSearchProgramDataFile, StopsAndCleansUpWhenTheReaderLeaves)
             out << records;
     }
     fs::create_directories(tempFolder());
-    const std::string command
-        = "env -u XDG_RUNTIME_DIR TMPDIR=" + shellQuoted(tempFolder().string()) + " bash -c "
-        + shellQuoted(shellQuoted(kProgram.string()) + " --data " + shellQuoted(big.string())
-            + " 2>/dev/null | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}");
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 128 + SIGPIPE);
-    EXPECT_FALSE(leftFiles());
+    // On one thread the search goes through a working copy; on more it does not.
+    for (const char* threads : { "1", "2" }) {
+        const std::string command
+            = "env -u XDG_RUNTIME_DIR TMPDIR=" + shellQuoted(tempFolder().string()) + " bash -c "
+            + shellQuoted(shellQuoted(kProgram.string()) + " --threads " + threads + " --data "
+                + shellQuoted(big.string())
+                + " 2>/dev/null | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}");
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 128 + SIGPIPE) << threads;
+        EXPECT_FALSE(leftFiles()) << threads;
+    }
 }
 
 TEST(CliSearchProgramUsage, ExitsWithTwoAndTheUsageOnUnknownOptions)
