@@ -101,6 +101,19 @@ void writeError(std::string_view text)
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
+// "kumoroku-search: FILE: WHAT" on standard error.
+void reportDataFileProblem(const std::filesystem::path& dataFile, std::string_view what)
+{
+    writeError("kumoroku-search: " + dataFile.string() + ": " + std::string(what) + "\n");
+}
+
+// The window's message for a data file that could not be used at all, then why.
+void reportUnusableDataFile(const std::filesystem::path& dataFile, SearchFailure failure)
+{
+    writeError(text::toUtf8(kMissingDataFileMessage) + "\n");
+    reportDataFileProblem(dataFile, failureReason(failure));
+}
+
 // Streams the listed rows to standard output in the chosen format; the table
 // needs every row for its widths and is written at the end, and so are sorted
 // rows.
@@ -111,6 +124,7 @@ public:
         OutputFormat format, bool estimate, const std::optional<cli::CommandLine::SortOrder>& sort)
         : m_format(format)
         , m_estimate(estimate)
+        , m_writeRow(rowWriter(format, estimate))
     {
         if (sort)
             m_sorter.emplace(sort->column, sort->descending);
@@ -183,8 +197,16 @@ public:
             return [](std::string& out, const ResultRow& row, bool) {
                 cli::RowSorter::pack(out, row);
             };
-        const bool estimate = m_estimate;
-        switch (m_format) {
+        return m_writeRow;
+    }
+
+private:
+    static constexpr std::size_t kFlushSize = 1 << 16;
+
+    // The machine format's writer of one row; the table's rows go to m_table.
+    static ParallelSearch::RowEncoder rowWriter(OutputFormat format, bool estimate)
+    {
+        switch (format) {
         case OutputFormat::Csv:
             return [estimate](std::string& out, const ResultRow& row, bool) {
                 cli::appendCsvRow(out, row, estimate);
@@ -202,25 +224,13 @@ public:
         };
     }
 
-private:
-    static constexpr std::size_t kFlushSize = 1 << 16;
-
     void print(const ResultRow& row)
     {
-        switch (m_format) {
-        case OutputFormat::Table:
+        if (m_format == OutputFormat::Table) {
             m_table.add(row);
             return;
-        case OutputFormat::Tsv:
-            cli::appendTsvRow(m_buffer, row, m_estimate);
-            break;
-        case OutputFormat::Csv:
-            cli::appendCsvRow(m_buffer, row, m_estimate);
-            break;
-        case OutputFormat::Json:
-            cli::appendJsonRow(m_buffer, row, m_rows == 0, m_estimate);
-            break;
         }
+        m_writeRow(m_buffer, row, m_rows == 0);
         ++m_rows;
         if (m_buffer.size() >= kFlushSize)
             flush();
@@ -243,6 +253,7 @@ private:
 
     OutputFormat m_format;
     bool m_estimate;
+    ParallelSearch::RowEncoder m_writeRow;
     std::optional<cli::RowSorter> m_sorter;
     std::string m_buffer;
     cli::TableBuilder m_table;
@@ -291,13 +302,11 @@ int runSearch(const cli::CommandLine& line)
             failure = std::string("no search thread could be started (") + error.what() + ")";
         }
         if (outcome.sourceResult < 0) {
-            writeError(text::toUtf8(kMissingDataFileMessage)
-                + "\nkumoroku-search: " + dataFile.string() + ": "
-                + std::string(failureReason(expandFailure(outcome.sourceResult))) + "\n");
+            reportUnusableDataFile(dataFile, expandFailure(outcome.sourceResult));
             return kExitFailed;
         }
         if (!failure.empty()) {
-            writeError("kumoroku-search: " + dataFile.string() + ": " + failure + "\n");
+            reportDataFileProblem(dataFile, failure);
             return kExitFailed;
         }
         ispCount = outcome.ispCount;
@@ -307,8 +316,7 @@ int runSearch(const cli::CommandLine& line)
         SearchSession session(dataFile, workFile);
         if (!session.expand()) {
             session.finish();
-            writeError(text::toUtf8(kMissingDataFileMessage) + "\nkumoroku-search: "
-                + dataFile.string() + ": " + std::string(failureReason(session.failure())) + "\n");
+            reportUnusableDataFile(dataFile, session.failure());
             return kExitFailed;
         }
         if (session.open(criteria))
@@ -316,8 +324,7 @@ int runSearch(const cli::CommandLine& line)
         session.finish();
         if (session.failure() != SearchFailure::None) {
             // Rows already written stay; the status says the list is not whole.
-            writeError("kumoroku-search: " + dataFile.string() + ": "
-                + std::string(failureReason(session.failure())) + "\n");
+            reportDataFileProblem(dataFile, failureReason(session.failure()));
             return kExitFailed;
         }
         ispCount = session.ispCount();
@@ -332,9 +339,10 @@ int runSearch(const cli::CommandLine& line)
     }
     writeError(text::toUtf8(finalStatusText(ispCount)) + "\n");
     if (skipped > 0)
-        writeError("kumoroku-search: " + dataFile.string() + ": skipped " + std::to_string(skipped)
-            + (skipped == 1 ? " line" : " lines") + " longer than any record (over "
-            + std::to_string(IspRecordReader::kMaxLineBytes) + " bytes)\n");
+        reportDataFileProblem(dataFile,
+            "skipped " + std::to_string(skipped) + (skipped == 1 ? " line" : " lines")
+                + " longer than any record (over " + std::to_string(IspRecordReader::kMaxLineBytes)
+                + " bytes)");
     if (g_stopSignal != 0)
         std::raise(g_stopSignal);
     if (!written) {

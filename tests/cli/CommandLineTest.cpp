@@ -2,9 +2,14 @@
 
 #include "search/ResultRow.h"
 
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <ostream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -210,6 +215,41 @@ TEST(CliCommandLine, RejectsWhatItDoesNotKnow)
     EXPECT_EQ(parseCommandLine(views({ "--speeds", "9600" })).error,
         "invalid value '9600' for --speeds (expected a comma list of "
         "28800,33600,56000,38.4,57.6,64,128)");
+}
+
+std::set<std::string> optionNames(const std::string& text)
+{
+    static const std::regex option("--[a-z][a-z-]*");
+    std::set<std::string> names;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+         it != std::sregex_iterator(); ++it)
+        names.insert(it->str());
+    return names;
+}
+
+// The shell completion offers what the program takes and the help text lists:
+// every option, and every column that --sort knows by name.
+TEST(CliCommandLine, CompletionOffersWhatTheHelpLists)
+{
+    std::ifstream file(KUMOROKU_SOURCE_DIR "/dist/unix/kumoroku-search.bash-completion");
+    ASSERT_TRUE(file);
+    const std::string completion { std::istreambuf_iterator<char>(file), {} };
+
+    const std::set<std::string> listed = optionNames(usageText());
+    EXPECT_EQ(optionNames(completion), listed);
+    for (const std::string& name : listed)
+        EXPECT_FALSE(parseCommandLine({ name }).error.starts_with("unknown option")) << name;
+
+    const std::size_t sortCase = completion.find("--sort)");
+    ASSERT_NE(sortCase, std::string::npos);
+    const std::size_t wordsStart = completion.find("-W '", sortCase) + 4;
+    std::istringstream words(
+        completion.substr(wordsStart, completion.find('\'', wordsStart) - wordsStart));
+    const std::set<std::string> sortWords { std::istream_iterator<std::string>(words), {} };
+    std::set<std::string> sortNames { "estimate", std::string(kEstimateName) };
+    for (const std::string_view name : kColumnNames)
+        sortNames.emplace(name);
+    EXPECT_EQ(sortWords, sortNames);
 }
 
 } // namespace

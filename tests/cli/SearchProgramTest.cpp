@@ -498,13 +498,43 @@ TEST(CliSearchProgramDataFile, StopsAndCleansUpWhenTheReaderLeaves)
             out << records;
     }
     fs::create_directories(tempFolder());
-    const std::string command
-        = "env -u XDG_RUNTIME_DIR TMPDIR=" + shellQuoted(tempFolder().string()) + " bash -c "
-        + shellQuoted(shellQuoted(kProgram.string()) + " --data " + shellQuoted(big.string())
-            + " 2>/dev/null | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}");
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 128 + SIGPIPE);
-    EXPECT_FALSE(leftFiles());
+    // On one thread the search goes through a working copy; on more it does not.
+    for (const char* threads : { "1", "2" }) {
+        const std::string command
+            = "env -u XDG_RUNTIME_DIR TMPDIR=" + shellQuoted(tempFolder().string()) + " bash -c "
+            + shellQuoted(shellQuoted(kProgram.string()) + " --threads " + threads + " --data "
+                + shellQuoted(big.string())
+                + " 2>/dev/null | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}");
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 128 + SIGPIPE) << threads;
+        EXPECT_FALSE(leftFiles()) << threads;
+    }
+}
+
+// Ctrl+C stops the search as the window's stop button does: the working copy
+// is deleted, and the program then ends by the signal. The reader holds off,
+// so the search is still writing its rows when the signal comes.
+TEST(CliSearchProgramDataFile, StopsAndCleansUpOnInterrupt)
+{
+    const fs::path big = testFolder() / "interrupted.dat";
+    {
+        const std::string records = readBytes(kFixtures / "small.dat") + "\r\n";
+        std::ofstream out(big, std::ios::binary);
+        for (int i = 0; i < 20000; ++i)
+            out << records;
+    }
+    fs::create_directories(tempFolder());
+    for (const char* threads : { "1", "2" }) {
+        const std::string command
+            = "env -u XDG_RUNTIME_DIR TMPDIR=" + shellQuoted(tempFolder().string()) + " bash -c "
+            + shellQuoted(shellQuoted(kProgram.string()) + " --threads " + threads + " --data "
+                + shellQuoted(big.string())
+                + " 2>/dev/null > >(sleep 1.5; cat >/dev/null) & pid=$!; sleep 0.5;"
+                  " kill -INT $pid; wait $pid");
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 128 + SIGINT) << threads;
+        EXPECT_FALSE(leftFiles()) << threads;
+    }
 }
 
 TEST(CliSearchProgramUsage, ExitsWithTwoAndTheUsageOnUnknownOptions)
