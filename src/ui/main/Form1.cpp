@@ -826,9 +826,19 @@ bool Form1::expandWhilePainting(SearchSession& session)
         QCoreApplication::processEvents(paintOnly);
     }
     m_expanding = false;
-    if (std::exchange(m_stopHeld, false))
-        QMetaObject::invokeMethod(this, &Form1::Command1_Click, Qt::QueuedConnection);
-    return expanded.get();
+    const bool ok = expanded.get();
+    // A failed expansion ends the search here, so a held stop has nothing
+    // left to stop; and the held press stays a stop: delivered after this
+    // search has ended, it must not start another.
+    if (std::exchange(m_stopHeld, false) && ok)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_status.SearchBusy)
+                    finishSearch();
+            },
+            Qt::QueuedConnection);
+    return ok;
 }
 
 void Form1::Command1_Click()
