@@ -66,6 +66,15 @@ std::function<void(QMessageBox&)>& messageBoxHook()
     return hook;
 }
 
+// Shows the box and waits for it to be closed, or hands it to the test hook.
+void execMessageBox(QMessageBox& box)
+{
+    if (messageBoxHook())
+        messageBoxHook()(box);
+    else
+        box.exec();
+}
+
 std::function<void()>& expansionHook()
 {
     static std::function<void()> hook;
@@ -731,11 +740,7 @@ void Form1::mnuFileSave_Click()
         qs(u"結果を保存できませんでした。"), QMessageBox::Ok, this);
     box.setInformativeText(failure->reason + QLatin1Char('\n') + QDir::toNativeSeparators(path));
     box.setDetailedText(failure->detail);
-    if (messageBoxHook()) {
-        messageBoxHook()(box);
-        return;
-    }
-    box.exec();
+    execMessageBox(box);
 }
 
 void Form1::addResultRow(const ResultRow& row)
@@ -747,33 +752,15 @@ void Form1::addResultRow(const ResultRow& row)
 
 // ---- search run --------------------------------------------------------------
 
-void Form1::showMissingDataFileMessage(SearchFailure failure)
+void Form1::showFailureMessage(bool missingData, SearchFailure failure)
 {
     // A closed window shows nothing more.
     if (m_closed)
         return;
-    QMessageBox box(QMessageBox::NoIcon, qs(kApplicationTitle), qs(kMissingDataFileMessage),
-        QMessageBox::Ok, this);
+    QMessageBox box(missingData ? QMessageBox::NoIcon : QMessageBox::Warning, qs(kApplicationTitle),
+        qs(missingData ? kMissingDataFileMessage : kSearchFailedMessage), QMessageBox::Ok, this);
     box.setInformativeText(qs(failureReason(failure)));
-    if (messageBoxHook()) {
-        messageBoxHook()(box);
-        return;
-    }
-    box.exec();
-}
-
-void Form1::showSearchFailedMessage(SearchFailure failure)
-{
-    if (m_closed)
-        return;
-    QMessageBox box(QMessageBox::Warning, qs(kApplicationTitle), qs(kSearchFailedMessage),
-        QMessageBox::Ok, this);
-    box.setInformativeText(qs(failureReason(failure)));
-    if (messageBoxHook()) {
-        messageBoxHook()(box);
-        return;
-    }
-    box.exec();
+    execMessageBox(box);
 }
 
 void Form1::reportProgress()
@@ -826,9 +813,19 @@ bool Form1::expandWhilePainting(SearchSession& session)
         QCoreApplication::processEvents(paintOnly);
     }
     m_expanding = false;
-    if (std::exchange(m_stopHeld, false))
-        QMetaObject::invokeMethod(this, &Form1::Command1_Click, Qt::QueuedConnection);
-    return expanded.get();
+    const bool ok = expanded.get();
+    // A failed expansion ends the search here, so a held stop has nothing
+    // left to stop; and the held press stays a stop: delivered after this
+    // search has ended, it must not start another.
+    if (std::exchange(m_stopHeld, false) && ok)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_status.SearchBusy)
+                    finishSearch();
+            },
+            Qt::QueuedConnection);
+    return ok;
 }
 
 void Form1::Command1_Click()
@@ -882,7 +879,7 @@ void Form1::Command1_Click()
     if (!expandWhilePainting(session)) {
         m_failure = session.failure();
         pacePaints(false);
-        showMissingDataFileMessage(m_failure);
+        showFailureMessage(true, m_failure);
         finishSearch();
         return;
     }
@@ -898,7 +895,7 @@ void Form1::Command1_Click()
         if (m_status.SearchBusy)
             setSearchingStatusText(m_status.IspCount);
         pacePaints(false);
-        showSearchFailedMessage(m_failure);
+        showFailureMessage(false, m_failure);
     }
     finishSearch();
 }

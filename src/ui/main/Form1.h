@@ -165,8 +165,8 @@ private:
     void setCancelButton(bool on);
     void setStatusText(const QString& text);
     void setSearchingStatusText(std::int32_t ispCount);
-    void showMissingDataFileMessage(SearchFailure failure);
-    void showSearchFailedMessage(SearchFailure failure);
+    // The box for a search that could not start (missingData) or not finish.
+    void showFailureMessage(bool missingData, SearchFailure failure);
     void reportProgress();
     bool expandWhilePainting(SearchSession& session);
     void pacePaints(bool on);

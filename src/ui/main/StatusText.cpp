@@ -45,17 +45,13 @@ void StatusText::setText(const QString& text)
     // One pending repaint is enough however often the text changes.
     if (!m_repaintPending) {
         m_repaintPending = true;
-        if (m_pacer != nullptr)
-            m_pacer->request(this);
-        else
-            update();
+        PaintPacer::schedule(m_pacer, this);
     }
 }
 
 void StatusText::setPacer(PaintPacer* pacer)
 {
-    if (m_pacer != nullptr && m_pacer->holds(this))
-        update();
+    PaintPacer::leave(m_pacer, this);
     m_pacer = pacer;
 }
 

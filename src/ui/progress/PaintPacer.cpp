@@ -28,6 +28,20 @@ bool PaintPacer::holds(const QWidget* widget) const
         [widget](const QPointer<QWidget>& held) { return held.data() == widget; });
 }
 
+void PaintPacer::schedule(PaintPacer* pacer, QWidget* widget)
+{
+    if (pacer != nullptr)
+        pacer->request(widget);
+    else
+        widget->update();
+}
+
+void PaintPacer::leave(const PaintPacer* pacer, QWidget* widget)
+{
+    if (pacer != nullptr && pacer->holds(widget))
+        widget->update();
+}
+
 bool PaintPacer::tick()
 {
     const auto time = now();

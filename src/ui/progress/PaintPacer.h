@@ -37,6 +37,12 @@ public:
 
     bool holds(const QWidget* widget) const;
 
+    // A repaint of widget: with pacer's next frame, or at once without one.
+    static void schedule(PaintPacer* pacer, QWidget* widget);
+    // Widget stops being paced by pacer (null: none): a repaint held for it
+    // goes out now.
+    static void leave(const PaintPacer* pacer, QWidget* widget);
+
 private:
     std::chrono::steady_clock::time_point now() const;
 

@@ -215,19 +215,13 @@ void PictureBox::fillBox(double x1, double y1, double x2, double y2, std::uint32
 
 void PictureBox::setPacer(PaintPacer* pacer)
 {
-    if (m_pacer != nullptr && m_pacer->holds(this)) {
-        update();
-    }
+    PaintPacer::leave(m_pacer, this);
     m_pacer = pacer;
 }
 
 void PictureBox::scheduleRepaint()
 {
-    if (m_pacer != nullptr) {
-        m_pacer->request(this);
-    } else {
-        update();
-    }
+    PaintPacer::schedule(m_pacer, this);
 }
 
 void PictureBox::refresh()

@@ -7,6 +7,7 @@
 #include "ui/main/ResultListView.h"
 #include "ui/main/StatusText.h"
 #include "ui/main/UiLook.h"
+#include "ui/progress/PaintPacer.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -256,6 +257,31 @@ private slots:
             QCOMPARE(paints, 1);
         }
         widget.setText(widget.text());
+        QCoreApplication::processEvents();
+        QCOMPARE(paints, 1);
+    }
+
+    // Paced, a new text waits for the pacer's next frame; leaving the pacer
+    // paints the held text.
+    void statusTextWaitsForThePacersFrame()
+    {
+        std::chrono::steady_clock::time_point now {};
+        PaintPacer pacer(std::chrono::milliseconds(16), [&now] { return now; });
+        StatusText widget(QStringLiteral("0"));
+        widget.resize(100, 17);
+        int paints = 0;
+        PaintCounter counter(&widget, paints);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QCoreApplication::processEvents();
+        widget.setPacer(&pacer);
+        pacer.tick(); // a frame was just shown
+        paints = 0;
+        widget.setText(QStringLiteral("1"));
+        QCoreApplication::processEvents();
+        QCOMPARE(paints, 0);
+        QVERIFY(pacer.holds(&widget));
+        widget.setPacer(nullptr);
         QCoreApplication::processEvents();
         QCOMPARE(paints, 1);
     }

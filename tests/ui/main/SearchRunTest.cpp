@@ -14,11 +14,11 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -280,6 +280,40 @@ private slots:
         QVERIFY(!std::filesystem::exists(w.WorkFilePath()));
         if (!close)
             expectIdle(Finished { 0, u(u"0 社のプロバイダーが見つかりました") });
+    }
+
+    // A stop held while the expansion fails has nothing left to stop: not
+    // from inside the missing-data box's own event loop, and not as a fresh
+    // search once the failed one has ended.
+    void stopHeldWhileTheExpansionFails_data()
+    {
+        QTest::addColumn<bool>("boxLoop");
+        QTest::newRow("box returns at once") << false;
+        QTest::newRow("box runs its event loop") << true;
+    }
+
+    void stopHeldWhileTheExpansionFails()
+    {
+        QFETCH(bool, boxLoop);
+        Form1& w = *m_window;
+        Form1::setExpansionHookForTesting([&] { w.Command1()->click(); });
+        int boxes = 0;
+        bool busyUnderBox = true;
+        Form1::setMessageBoxHookForTesting([&](QMessageBox&) {
+            ++boxes;
+            if (!boxLoop)
+                return;
+            QCoreApplication::processEvents();
+            busyUnderBox = m_status.SearchBusy && !w.Place1()->isEnabled()
+                && w.progressBar().Unit() == QStringLiteral("0%");
+        });
+        w.Command1_Click();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes, 1);
+        QVERIFY(busyUnderBox);
+        QVERIFY(!m_status.SearchBusy);
+        expectIdle(Finished { 0, u(u"0 社のプロバイダーが見つかりました") });
     }
 
     void stops_data()
