@@ -7,6 +7,8 @@
 #include <QTextFrame>
 #include <QTextTable>
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,66 @@ int tableDepth(const QTextDocument& document)
             pending.emplace_back(child, depth);
     }
     return deepest;
+}
+
+namespace {
+
+// Elements that never hold others, or that Qt closes when the next begins.
+bool neverNests(QStringView name)
+{
+    static constexpr std::u16string_view names[]
+        = { u"area", u"base", u"br", u"caption", u"col", u"colgroup", u"dd", u"dt", u"embed", u"hr",
+              u"img", u"input", u"li", u"link", u"meta", u"option", u"p", u"param", u"source",
+              u"tbody", u"td", u"tfoot", u"th", u"thead", u"tr", u"wbr" };
+    for (const std::u16string_view known : names)
+        if (name.compare(QStringView(known), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u':';
+}
+
+} // namespace
+
+bool nestsDeeperThan(QStringView html, int depth)
+{
+    std::vector<QStringView> open;
+    qsizetype at = 0;
+    while ((at = html.indexOf(u'<', at)) >= 0) {
+        if (html.mid(at).startsWith(u"<!--")) {
+            const qsizetype end = html.indexOf(u"-->", at + 4);
+            if (end < 0)
+                break;
+            at = end + 3;
+            continue;
+        }
+        const bool closing = at + 1 < html.size() && html[at + 1] == u'/';
+        const qsizetype start = at + (closing ? 2 : 1);
+        qsizetype stop = start;
+        while (stop < html.size() && isNameChar(html[stop]))
+            ++stop;
+        const QStringView name = html.sliced(start, stop - start);
+        const qsizetype end = html.indexOf(u'>', stop);
+        at = end < 0 ? html.size() : end + 1;
+        if (name.isEmpty() || !name.front().isLetter() || neverNests(name))
+            continue;
+        if (closing) {
+            const auto match = std::find_if(open.rbegin(), open.rend(),
+                [name](QStringView o) { return o.compare(name, Qt::CaseInsensitive) == 0; });
+            if (match != open.rend())
+                open.erase(std::prev(match.base()), open.end());
+            continue;
+        }
+        if (end > 0 && html[end - 1] == u'/')
+            continue; // <name ... />
+        open.push_back(name);
+        if (static_cast<int>(open.size()) > depth)
+            return true;
+    }
+    return false;
 }
 
 HelpLink classifyHelpLink(const QUrl& link)

@@ -23,6 +23,18 @@ inline constexpr int kMaxTableDepth = 8;
 // How deeply the document's tables are nested (0: no table).
 int tableDepth(const QTextDocument& document);
 
+// Qt's HTML reading slows with the square of how deeply elements nest
+// inside one another: a file of a few hundred KB of unclosed <div> or <span>
+// would hold the viewer for minutes.
+inline constexpr int kMaxMarkupDepth = 200;
+
+// True when the HTML text opens elements inside one another more than depth
+// deep, counted as Qt reads it: an end tag closes its element and all opened
+// after it, an end tag without an open element closes nothing, and empty
+// elements (<br>, <img>) and those Qt closes by itself (<p>, <li>, <td>) do
+// not count.
+bool nestsDeeperThan(QStringView html, int depth);
+
 // What a click on a link of the help file does.
 struct HelpLink
 {

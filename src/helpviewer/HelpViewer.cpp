@@ -98,6 +98,9 @@ HelpViewer::HelpViewer(const HelpRequest& request, QWidget* parent)
     m_document = new HelpDocument(m_browser);
     const HelpText text = readHelpFile(request.file);
     QString error = text.error;
+    if (error.isEmpty() && nestsDeeperThan(text.html, kMaxMarkupDepth))
+        error = QStringLiteral("ヘルプファイル %1 は要素の入れ子が深すぎるため表示できません。")
+                    .arg(request.file);
     if (error.isEmpty()) {
         m_document->setHtml(text.html);
         if (tableDepth(*m_document) > kMaxTableDepth)

@@ -287,6 +287,29 @@ void HelpTest::unfitHelpFiles_data()
         << writeFile(QStringLiteral("deep.hlp"), nested(40)) << "入れ子が深すぎる";
     QTest::newRow("tables nested to the bound") << writeFile(QStringLiteral("nested.hlp"),
         nested(kumoroku::help::kMaxTableDepth)) << QString();
+    // Unclosed elements: Qt would take minutes to read 20000 levels.
+    const auto repeated = [&page](const QByteArray& piece, int times) {
+        QByteArray html = page;
+        for (int i = 0; i < times; ++i)
+            html += piece;
+        return html;
+    };
+    const int markupBound = kumoroku::help::kMaxMarkupDepth;
+    QTest::newRow("divs nested too deep")
+        << writeFile(QStringLiteral("divs.hlp"), repeated("<div>x", 20000)) << "入れ子が深すぎる";
+    QTest::newRow("spans past end tags that close nothing")
+        << writeFile(QStringLiteral("spans.hlp"), repeated("<SPAN class=\"a\">x</zz>", 20000))
+        << "入れ子が深すぎる";
+    QTest::newRow("elements nested one past the bound")
+        << writeFile(QStringLiteral("over-nested.hlp"), repeated("<div>", markupBound + 1))
+        << "入れ子が深すぎる";
+    QTest::newRow("elements nested to the bound") << writeFile(QStringLiteral("at-nested.hlp"),
+        repeated("<div>", markupBound) + QByteArray("<p>x<li>y<br><img src=\"a\"/>").repeated(5000))
+                                                  << QString();
+    QTest::newRow("many closed elements, in comments too")
+        << writeFile(QStringLiteral("closed.hlp"),
+               repeated("<div><b>x</div><span>y</span><!-- <div><div> -->", 2000))
+        << QString();
     const QString link = tmpPath(QStringLiteral("link.hlp"));
     QFile::remove(link);
     QVERIFY(QFile::link(shippedHelp, link));
