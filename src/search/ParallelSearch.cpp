@@ -3,8 +3,8 @@
 #include "data/IspRecord.h"
 #include "data/IspRecordReader.h"
 #include "data/RecordLineParser.h"
-#include "search/MonthlyEstimate.h"
 #include "search/RecordFilter.h"
+#include "search/SearchRun.h"
 
 #include <algorithm>
 #include <chrono>
@@ -391,7 +391,7 @@ public:
                     // guess was the truth.
                     from = c.outBegin;
                     if (first) {
-                        format(record, filter, row);
+                        formatListedRow(record, filter, m_criteria.EstimateHours, row);
                         m_encoder(lead, row, true);
                         from = c.outEnd;
                     }
@@ -401,7 +401,7 @@ public:
                     prevAccessPoints = result.lastAccessPoints;
                     break;
                 }
-                format(record, filter, row);
+                formatListedRow(record, filter, m_criteria.EstimateHours, row);
                 m_encoder(lead, row, first);
                 prevName = record.Name;
                 prevAccessPoints = record.AccessPoints;
@@ -465,15 +465,6 @@ private:
         return outcome;
     }
 
-    // The row of a listed record, as SearchRun makes it.
-    void format(const IspRecord& listed, const RecordFilter& filter, ResultRow& row) const
-    {
-        formatResultRow(listed, filter.monthlyAmount(), row);
-        if (m_criteria.EstimateHours)
-            row.estimate
-                = monthlyEstimateText(listed, filter.monthlyAmount(), *m_criteria.EstimateHours);
-    }
-
     bool sourceSucceeded()
     {
         const std::lock_guard lock(m_mutex);
@@ -535,7 +526,7 @@ private:
                 ++result.listedTotal;
                 if (!hasListed || record.Name != result.lastName)
                     ++result.newTotal;
-                format(record, filter, row);
+                formatListedRow(record, filter, m_criteria.EstimateHours, row);
                 c.outBegin = result.out.size();
                 m_encoder(result.out, row, false);
                 c.outEnd = result.out.size();
