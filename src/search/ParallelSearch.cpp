@@ -163,10 +163,16 @@ void forEachLine(
     while (p < stop) {
         const char* lineEnd = ends.next(p);
         const auto length = static_cast<std::size_t>(lineEnd - p);
-        if (length > IspRecordReader::kMaxLineBytes)
+        switch (recordLineKind(std::string_view(p, length), IspRecordReader::kMaxLineBytes)) {
+        case RecordLineKind::Overlong:
             ++skipped;
-        else if (!isBlankRecordLine(std::string_view(p, length)))
+            break;
+        case RecordLineKind::Blank:
+            break;
+        case RecordLineKind::Record:
             f(static_cast<std::size_t>(p - data), length);
+            break;
+        }
         p = lineEnd + 1;
     }
 }
