@@ -99,11 +99,16 @@ struct IspRecordReader::State
                 refill();
                 continue;
             }
-            if (found.size() > maxLineBytes)
+            switch (recordLineKind(found, maxLineBytes)) {
+            case RecordLineKind::Overlong:
                 ++skipped;
-            else if (!isBlankRecordLine(found)) {
+                break;
+            case RecordLineKind::Blank:
+                break;
+            case RecordLineKind::Record:
                 line = found;
                 hasLine = true;
+                break;
             }
         }
         return true;

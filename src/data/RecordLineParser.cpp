@@ -141,6 +141,13 @@ bool isBlankRecordLine(std::string_view line)
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
+RecordLineKind recordLineKind(std::string_view line, std::size_t maxBytes)
+{
+    if (line.size() > maxBytes)
+        return RecordLineKind::Overlong;
+    return isBlankRecordLine(line) ? RecordLineKind::Blank : RecordLineKind::Record;
+}
+
 void RecordLineParser::parse(std::string_view line, IspRecord& r)
 {
     text::decodeCp932(line, m_decoded);

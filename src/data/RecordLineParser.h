@@ -3,6 +3,7 @@
 #include "data/IspRecord.h"
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,16 @@ namespace kumoroku {
 
 // True for a line that holds no record: empty, or blanks and TABs only.
 bool isBlankRecordLine(std::string_view line);
+
+// What one whole line (without its line end) is to the readers: a record, a
+// line that holds none, or one over maxBytes, passed over and counted.
+enum class RecordLineKind
+{
+    Record,
+    Blank,
+    Overlong
+};
+RecordLineKind recordLineKind(std::string_view line, std::size_t maxBytes);
 
 // Turns the bytes of one record line (code page 932, without its line end)
 // into an IspRecord, by the rules IspRecordReader states. Lines are

@@ -194,6 +194,36 @@ bool changedSince(int fd, const struct stat& before)
         || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
 }
 
+// The source opened for reading, with its size and time at that moment.
+struct OpenedSource
+{
+    SzddFile file;
+    struct stat before
+    {
+    };
+    bool known = false;
+
+    // Zero, or the result for a file or folder that is not there.
+    std::int32_t open(const std::filesystem::path& source)
+    {
+        switch (SzddFile::testExistence(source)) {
+        case SzddExistence::FileMissing:
+            return kExpandFileNotFound;
+        case SzddExistence::FolderMissing:
+            return kExpandFolderNotFound;
+        case SzddExistence::Exists:
+        case SzddExistence::Unknown: // the open below fails and tells
+            break;
+        }
+        file.openRead(source);
+        known = file.isOpen() && ::fstat(file.descriptor(), &before) == 0;
+        return 0;
+    }
+
+    // Cut short or rewritten since it was opened.
+    bool changed() const { return known && changedSince(file.descriptor(), before); }
+};
+
 std::int32_t resultOf(std::int64_t copied)
 {
     if (copied > std::numeric_limits<std::int32_t>::max())
@@ -255,22 +285,10 @@ Placed placeCopy(const std::filesystem::path& partial, const std::filesystem::pa
 std::int32_t ExpandDataFile(
     const std::filesystem::path& source, const std::filesystem::path& destination)
 {
-    switch (SzddFile::testExistence(source)) {
-    case SzddExistence::FileMissing:
-        return kExpandFileNotFound;
-    case SzddExistence::FolderMissing:
-        return kExpandFolderNotFound;
-    case SzddExistence::Exists:
-    case SzddExistence::Unknown: // the open below fails and tells
-        break;
-    }
-
-    SzddFile in;
-    in.openRead(source);
-    struct stat before
-    {
-    };
-    const bool sourceKnown = in.isOpen() && ::fstat(in.descriptor(), &before) == 0;
+    OpenedSource opened;
+    if (const std::int32_t missing = opened.open(source); missing < 0)
+        return missing;
+    SzddFile& in = opened.file;
 
     const std::lock_guard guard(g_mutex);
     g_closer.wait();
@@ -295,7 +313,7 @@ std::int32_t ExpandDataFile(
     }
 
     std::int32_t result = resultOf(SzddFile::copy(in, out));
-    if (result >= 0 && sourceKnown && changedSince(in.descriptor(), before))
+    if (result >= 0 && opened.changed())
         result = kExpandDamaged; // cut short or rewritten while copied
     in.close();
 
@@ -353,21 +371,10 @@ std::int32_t StreamDataFile(const std::filesystem::path& source,
     const std::function<void(std::uint64_t size)>& announce,
     const std::function<bool(std::string_view piece)>& push)
 {
-    switch (SzddFile::testExistence(source)) {
-    case SzddExistence::FileMissing:
-        return kExpandFileNotFound;
-    case SzddExistence::FolderMissing:
-        return kExpandFolderNotFound;
-    case SzddExistence::Exists:
-    case SzddExistence::Unknown:
-        break;
-    }
-    SzddFile in;
-    in.openRead(source);
-    struct stat before
-    {
-    };
-    const bool sourceKnown = in.isOpen() && ::fstat(in.descriptor(), &before) == 0;
+    OpenedSource opened;
+    if (const std::int32_t missing = opened.open(source); missing < 0)
+        return missing;
+    SzddFile& in = opened.file;
     std::uint64_t announced = 0;
     std::uint64_t pushed = 0;
     bool grew = false;
@@ -396,7 +403,7 @@ std::int32_t StreamDataFile(const std::filesystem::path& source,
     } catch (const std::bad_alloc&) {
         return kExpandOutOfMemory;
     }
-    if (grew || (result >= 0 && sourceKnown && changedSince(in.descriptor(), before)))
+    if (grew || (result >= 0 && opened.changed()))
         result = kExpandDamaged; // cut short or rewritten while read
     return result;
 }

@@ -3,8 +3,8 @@
 #include "data/IspRecord.h"
 #include "data/IspRecordReader.h"
 #include "data/RecordLineParser.h"
-#include "search/MonthlyEstimate.h"
 #include "search/RecordFilter.h"
+#include "search/SearchRun.h"
 
 #include <algorithm>
 #include <chrono>
@@ -163,10 +163,16 @@ void forEachLine(
     while (p < stop) {
         const char* lineEnd = ends.next(p);
         const auto length = static_cast<std::size_t>(lineEnd - p);
-        if (length > IspRecordReader::kMaxLineBytes)
+        switch (recordLineKind(std::string_view(p, length), IspRecordReader::kMaxLineBytes)) {
+        case RecordLineKind::Overlong:
             ++skipped;
-        else if (!isBlankRecordLine(std::string_view(p, length)))
+            break;
+        case RecordLineKind::Blank:
+            break;
+        case RecordLineKind::Record:
             f(static_cast<std::size_t>(p - data), length);
+            break;
+        }
         p = lineEnd + 1;
     }
 }
@@ -391,7 +397,7 @@ public:
                     // guess was the truth.
                     from = c.outBegin;
                     if (first) {
-                        format(record, filter, row);
+                        formatListedRow(record, filter, m_criteria.EstimateHours, row);
                         m_encoder(lead, row, true);
                         from = c.outEnd;
                     }
@@ -401,7 +407,7 @@ public:
                     prevAccessPoints = result.lastAccessPoints;
                     break;
                 }
-                format(record, filter, row);
+                formatListedRow(record, filter, m_criteria.EstimateHours, row);
                 m_encoder(lead, row, first);
                 prevName = record.Name;
                 prevAccessPoints = record.AccessPoints;
@@ -465,15 +471,6 @@ private:
         return outcome;
     }
 
-    // The row of a listed record, as SearchRun makes it.
-    void format(const IspRecord& listed, const RecordFilter& filter, ResultRow& row) const
-    {
-        formatResultRow(listed, filter.monthlyAmount(), row);
-        if (m_criteria.EstimateHours)
-            row.estimate
-                = monthlyEstimateText(listed, filter.monthlyAmount(), *m_criteria.EstimateHours);
-    }
-
     bool sourceSucceeded()
     {
         const std::lock_guard lock(m_mutex);
@@ -535,7 +532,7 @@ private:
                 ++result.listedTotal;
                 if (!hasListed || record.Name != result.lastName)
                     ++result.newTotal;
-                format(record, filter, row);
+                formatListedRow(record, filter, m_criteria.EstimateHours, row);
                 c.outBegin = result.out.size();
                 m_encoder(result.out, row, false);
                 c.outEnd = result.out.size();

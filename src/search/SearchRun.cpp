@@ -11,6 +11,14 @@ constexpr std::int32_t kRecordCounterStart = 50;
 
 } // namespace
 
+void formatListedRow(const IspRecord& listed, const RecordFilter& filter,
+    const std::optional<std::int32_t>& estimateHours, ResultRow& row)
+{
+    formatResultRow(listed, filter.monthlyAmount(), row);
+    if (estimateHours)
+        row.estimate = monthlyEstimateText(listed, filter.monthlyAmount(), *estimateHours);
+}
+
 SearchRun::SearchRun(const SearchCriteria& criteria)
     : m_filter(criteria)
     , m_estimateHours(criteria.EstimateHours)
@@ -50,9 +58,7 @@ void SearchRun::runRecordLoop(SearchLoopHooks& hooks)
         if (!m_filter.apply(record))
             continue;
 
-        formatResultRow(record, m_filter.monthlyAmount(), row);
-        if (m_estimateHours)
-            row.estimate = monthlyEstimateText(record, m_filter.monthlyAmount(), *m_estimateHours);
+        formatListedRow(record, m_filter, m_estimateHours, row);
         countResultRow(record.Name, m_filter.prevName(), m_rowNumber, m_ispCount);
         hooks.rowListed(row, m_rowNumber, m_ispCount);
         m_filter.remember(record);

@@ -26,6 +26,11 @@ public:
     virtual void rowListed(const ResultRow& row, std::int32_t rowNumber, std::int32_t ispCount) = 0;
 };
 
+// The row of a listed record (filter has just accepted it), with its monthly
+// estimate when hours are asked for.
+void formatListedRow(const IspRecord& listed, const RecordFilter& filter,
+    const std::optional<std::int32_t>& estimateHours, ResultRow& row);
+
 // The record loop of one search over an expanded working copy, shared by the
 // window and the command line: read, filter, format, count. Progress, stop
 // requests and adding rows are the front end's, through the hooks.

@@ -3,8 +3,6 @@
 #include "platform/text/JapaneseText.h"
 #include "platform/text/SpreadsheetCell.h"
 
-#include <array>
-
 namespace kumoroku {
 
 namespace {
@@ -15,21 +13,11 @@ bool needsQuotes(std::u16string_view cell, char16_t separator)
         || cell.find(separator) != std::u16string_view::npos;
 }
 
-void appendUtf8(std::string& out, std::u16string_view text)
-{
-    std::array<char, 4> buffer {};
-    for (std::size_t i = 0; i < text.size();) {
-        const char32_t c = text::nextCodePoint(text, i);
-        char* const end = text::writeUtf8(buffer.data(), c);
-        out.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
-    }
-}
-
 void appendCell(std::string& out, std::u16string_view cell, char16_t separator)
 {
     const bool guard = text::startsSpreadsheetFormula(cell);
     if (!guard && !needsQuotes(cell, separator)) {
-        appendUtf8(out, cell);
+        text::appendUtf8(out, cell);
         return;
     }
     out += '"';
@@ -37,7 +25,7 @@ void appendCell(std::string& out, std::u16string_view cell, char16_t separator)
         out += '\'';
     for (std::size_t start = 0;;) {
         const std::size_t quote = cell.find(u'"', start);
-        appendUtf8(out, cell.substr(start, quote - start));
+        text::appendUtf8(out, cell.substr(start, quote - start));
         if (quote == std::u16string_view::npos)
             break;
         out += "\"\"";

@@ -368,15 +368,22 @@ std::optional<std::int32_t> textToNumber(std::u16string_view text)
     return static_cast<std::int32_t>(value);
 }
 
-std::string toUtf8(std::u16string_view text)
+void appendUtf8(std::string& out, std::u16string_view text)
 {
     // Three bytes for each UTF-16 unit is the most UTF-8 can need: a pair's
     // four bytes come from two units.
-    std::string out(text.size() * 3, '\0');
-    char* p = out.data();
+    const std::size_t start = out.size();
+    out.resize(start + text.size() * 3);
+    char* p = out.data() + start;
     for (std::size_t i = 0; i < text.size();)
         p = writeUtf8(p, nextCodePoint(text, i));
     out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+std::string toUtf8(std::u16string_view text)
+{
+    std::string out;
+    appendUtf8(out, text);
     return out;
 }
 

@@ -60,6 +60,8 @@ std::optional<std::int32_t> textToNumber(std::u16string_view text);
 // Invalid sequences become U+FFFD.
 std::string toUtf8(std::u16string_view text);
 std::u16string fromUtf8(std::string_view text);
+// toUtf8 appended to out.
+void appendUtf8(std::string& out, std::u16string_view text);
 
 // The character that starts at text[i], a surrogate pair joined into one;
 // i moves past it. A surrogate without its partner gives U+FFFD.

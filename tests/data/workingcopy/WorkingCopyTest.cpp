@@ -214,6 +214,20 @@ TEST_P(ExpandFault, GivesItsCodeLeavesNoCopyAndNoOpenFile)
     EXPECT_FALSE(fs::is_regular_file(destination));
 }
 
+// Streaming reads the same sources as expanding and fails them alike.
+TEST_P(ExpandFault, StreamingTheSourceGivesTheSameCode)
+{
+    if (std::string_view(GetParam().name).starts_with("destination"))
+        GTEST_SKIP() << "streaming writes no copy";
+    const fs::path dir = scratch();
+    const fs::path source = GetParam().arrange(dir).first;
+    const std::size_t descriptors = openDescriptors();
+    EXPECT_EQ(StreamDataFile(
+                  source, [](std::uint64_t) {}, [](std::string_view) { return true; }),
+        GetParam().expected);
+    EXPECT_EQ(openDescriptors(), descriptors);
+}
+
 INSTANTIATE_TEST_SUITE_P(Faults, ExpandFault, ::testing::ValuesIn(faults()),
     [](const auto& info) { return std::string(info.param.name); });
 
