@@ -2,6 +2,7 @@
 
 #include "cli/CellWidth.h"
 #include "platform/SystemFolder.h"
+#include "platform/text/DisplayText.h"
 #include "platform/text/JapaneseText.h"
 #include "platform/text/SpreadsheetCell.h"
 
@@ -241,45 +242,6 @@ void appendJsonClose(std::string& out, bool empty)
 
 namespace {
 
-// Characters a terminal acts on instead of showing, or that reorder what
-// follows them on the line.
-bool shownEscaped(char32_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E)
-        || (c >= 0x2066 && c <= 0x2069);
-}
-
-void appendEscape(std::u16string& out, char32_t c)
-{
-    switch (c) {
-    case U'\t':
-        out += u"\\t";
-        return;
-    case U'\r':
-        out += u"\\r";
-        return;
-    case U'\n':
-        out += u"\\n";
-        return;
-    default:
-        break;
-    }
-    const int digits = c < 0x80 ? 2 : 4;
-    out += c < 0x80 ? u"\\x" : u"\\u";
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-        out += static_cast<char16_t>(kHexDigits[(c >> shift) & 0xF]);
-}
-
-void appendCodePoint(std::u16string& out, char32_t c)
-{
-    if (c < 0x10000) {
-        out += static_cast<char16_t>(c);
-        return;
-    }
-    out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-    out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-}
-
 // The text as the table shows it, into out; returns its width in cells.
 // Stops reading a long text as soon as it is known to need the cut.
 std::size_t tableCell(std::u16string_view text, std::u16string& out)
@@ -292,12 +254,12 @@ std::size_t tableCell(std::u16string_view text, std::u16string& out)
     std::size_t cutWidth = 0;
     for (std::size_t i = 0; i < text.size();) {
         const char32_t c = text::nextCodePoint(text, i);
-        if (shownEscaped(c)) {
+        if (text::isShownEscaped(c)) {
             const std::size_t before = out.size();
-            appendEscape(out, c);
+            text::appendDisplayEscape(out, c);
             width += out.size() - before;
         } else {
-            appendCodePoint(out, c);
+            text::appendCodePoint(out, c);
             width += static_cast<std::size_t>(cellWidth(c));
         }
         if (width < kMax) {

@@ -75,6 +75,17 @@ inline char32_t nextCodePoint(std::u16string_view text, std::size_t& i)
     return 0xFFFD;
 }
 
+// c appended to out as UTF-16, a surrogate pair above U+FFFF.
+inline void appendCodePoint(std::u16string& out, char32_t c)
+{
+    if (c < 0x10000) {
+        out += static_cast<char16_t>(c);
+        return;
+    }
+    out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+    out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+}
+
 // Writes c as UTF-8 at p, which has room for four bytes, and returns the end.
 inline char* writeUtf8(char* p, char32_t c)
 {
