@@ -251,19 +251,21 @@ for n in "${SIZES[@]}"; do
         "$(div "$ours" "$mspack")" "$(div "$ours" "$msexp")"
 done
 echo
+# rates_against STAGE COLUMN OURS YARDSTICK: per size, the rate of
+# STAGE/ours/N and STAGE/<yardstick>/N in millions a second, and their ratio.
+rates_against() {
+    local n ours other
+    for n in "${SIZES[@]}"; do
+        ours=$(awk -v b="$(bench_value "$1/ours/$n" "$2")" 'BEGIN { printf "%.1f", b / 1e6 }')
+        other=$(awk -v b="$(bench_value "$1/$4/$n" "$2")" 'BEGIN { printf "%.1f", b / 1e6 }')
+        printf '  %-9s %s %8s   %s %8s   ratio %s\n' "$n" "$3" "$ours" "$5" "$other" "$(div "$ours" "$other")"
+    done
+}
 echo "Code page 932 decoding in memory (MB/s of input)"
-for n in "${SIZES[@]}"; do
-    ours=$(awk -v b="$(bench_value "decode/ours/$n" bytes_per_second)" 'BEGIN { printf "%.1f", b / 1e6 }')
-    glibc=$(awk -v b="$(bench_value "decode/iconv/$n" bytes_per_second)" 'BEGIN { printf "%.1f", b / 1e6 }')
-    printf '  %-9s ours %8s   iconv(3) %8s   ratio %s\n' "$n" "$ours" "$glibc" "$(div "$ours" "$glibc")"
-done
+rates_against decode bytes_per_second ours iconv "iconv(3)"
 echo
 echo "Terminal cell widths of the decoded file (million characters/s)"
-for n in "${SIZES[@]}"; do
-    ours=$(awk -v b="$(bench_value "width/ours/$n" items_per_second)" 'BEGIN { printf "%.1f", b / 1e6 }')
-    glibc=$(awk -v b="$(bench_value "width/wcwidth/$n" items_per_second)" 'BEGIN { printf "%.1f", b / 1e6 }')
-    printf '  %-9s utf8proc %8s   wcwidth(3) %8s   ratio %s\n' "$n" "$ours" "$glibc" "$(div "$ours" "$glibc")"
-done
+rates_against width items_per_second utf8proc wcwidth "wcwidth(3)"
 if [ -n "$ADDRESS" ]; then
     echo
     echo "Status bar's address check, one host (ns)"
