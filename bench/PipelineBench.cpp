@@ -1,7 +1,8 @@
 // In-process timings of the search's stages on generated data files, with
-// libmspack and glibc iconv as yardsticks. The files come from bench/run.sh:
+// libmspack, glibc iconv and glibc wcwidth as yardsticks. The files come from bench/run.sh:
 // KUMOROKU_BENCH_DATA names the folder holding plain-N.dat and szdd-N.dat.
 
+#include "cli/CellWidth.h"
 #include "cli/RowFormat.h"
 #include "data/WorkingCopy.h"
 #include "platform/text/JapaneseText.h"
@@ -9,9 +10,12 @@
 #include "search/SearchRun.h"
 #include "search/SearchSession.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <clocale>
 #include <cstdint>
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iconv.h>
@@ -95,6 +99,34 @@ void decodeIconv(benchmark::State& state, const fs::path& plain)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+// Terminal cell widths of the whole decoded file, as the table format
+// measures its cells: utf8proc's tables against glibc's wcwidth(3).
+void widthOurs(benchmark::State& state, const fs::path& plain)
+{
+    const std::u16string decoded = text::decodeCp932(readFile(plain));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cli::textWidth(decoded));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * decoded.size()));
+}
+
+void widthWcwidth(benchmark::State& state, const fs::path& plain)
+{
+    const std::u16string decoded = text::decodeCp932(readFile(plain));
+    std::vector<char32_t> codePoints;
+    for (std::size_t i = 0; i < decoded.size();)
+        codePoints.push_back(text::nextCodePoint(decoded, i));
+    const char* const before = std::setlocale(LC_CTYPE, "C.UTF-8");
+    const std::string restore = before ? before : "C";
+    for (auto _ : state) {
+        std::size_t width = 0;
+        for (const char32_t c : codePoints)
+            width += static_cast<std::size_t>(std::max(0, ::wcwidth(static_cast<wchar_t>(c))));
+        benchmark::DoNotOptimize(width);
+    }
+    std::setlocale(LC_CTYPE, restore.c_str());
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * decoded.size()));
+}
+
 // Formats every row as kumoroku-search's TSV does, into a buffer it reuses.
 class TsvSink final : public SearchLoopHooks
 {
@@ -170,6 +202,10 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("decode/ours/" + n).c_str(), decodeOurs, plain)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("decode/iconv/" + n).c_str(), decodeIconv, plain)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("width/ours/" + n).c_str(), widthOurs, plain)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("width/wcwidth/" + n).c_str(), widthWcwidth, plain)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(
             ("search/default/" + n).c_str(), search, szdd, records, CriteriaControls {})

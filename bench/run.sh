@@ -56,6 +56,8 @@ cmake --build "$BUILD" -j "$JOBS" --target kumoroku-search kumoroku_bench kumoro
 # The window's driver is optional here: its figures are left out when it does not build.
 WINDOW="$BUILD/bin/kumoroku_window_bench"
 cmake --build "$BUILD" -j "$JOBS" --target kumoroku_window_bench >/dev/null 2>&1 || WINDOW=""
+ADDRESS="$BUILD/bin/kumoroku_address_bench"
+cmake --build "$BUILD" -j "$JOBS" --target kumoroku_address_bench >/dev/null 2>&1 || ADDRESS=""
 
 SEARCH="$BUILD/bin/kumoroku-search"
 GEN="$BUILD/bin/kumoroku-datagen"
@@ -151,6 +153,14 @@ KUMOROKU_BENCH_DATA="$DATA" "$BUILD/bin/kumoroku_bench" --benchmark_format=csv \
     cat "$DATA/bench.err" >&2
     exit 1
 }
+if [ -n "$ADDRESS" ]; then
+    # The address check's lines join the same CSV, without its header.
+    "$ADDRESS" --benchmark_format=csv --benchmark_min_time=0.5 2>"$DATA/address.err" \
+        | tail -n +2 >>"$DATA/bench.csv" || {
+        cat "$DATA/address.err" >&2
+        exit 1
+    }
+fi
 # bench_value NAME COLUMN: a column of the CSV (bytes_per_second, items_per_second, real_time).
 bench_value() {
     awk -F, -v name="\"$1\"" -v column="$2" '
@@ -241,12 +251,30 @@ for n in "${SIZES[@]}"; do
         "$(div "$ours" "$mspack")" "$(div "$ours" "$msexp")"
 done
 echo
+# rates_against STAGE COLUMN OURS YARDSTICK: per size, the rate of
+# STAGE/ours/N and STAGE/<yardstick>/N in millions a second, and their ratio.
+rates_against() {
+    local n ours other
+    for n in "${SIZES[@]}"; do
+        ours=$(awk -v b="$(bench_value "$1/ours/$n" "$2")" 'BEGIN { printf "%.1f", b / 1e6 }')
+        other=$(awk -v b="$(bench_value "$1/$4/$n" "$2")" 'BEGIN { printf "%.1f", b / 1e6 }')
+        printf '  %-9s %s %8s   %s %8s   ratio %s\n' "$n" "$3" "$ours" "$5" "$other" "$(div "$ours" "$other")"
+    done
+}
 echo "Code page 932 decoding in memory (MB/s of input)"
-for n in "${SIZES[@]}"; do
-    ours=$(awk -v b="$(bench_value "decode/ours/$n" bytes_per_second)" 'BEGIN { printf "%.1f", b / 1e6 }')
-    glibc=$(awk -v b="$(bench_value "decode/iconv/$n" bytes_per_second)" 'BEGIN { printf "%.1f", b / 1e6 }')
-    printf '  %-9s ours %8s   iconv(3) %8s   ratio %s\n' "$n" "$ours" "$glibc" "$(div "$ours" "$glibc")"
-done
+rates_against decode bytes_per_second ours iconv "iconv(3)"
+echo
+echo "Terminal cell widths of the decoded file (million characters/s)"
+rates_against width items_per_second utf8proc wcwidth "wcwidth(3)"
+if [ -n "$ADDRESS" ]; then
+    echo
+    echo "Status bar's address check, one host (ns)"
+    for host in ascii japanese latin-cyrillic; do
+        ours=$(awk -v t="$(bench_value "host/ours/$host" real_time)" 'BEGIN { printf "%.0f", t }')
+        icu=$(awk -v t="$(bench_value "host/icu/$host" real_time)" 'BEGIN { printf "%.0f", t }')
+        printf '  %-15s ours %6s   ICU spoof checker %6s   ratio %s\n' "$host" "$ours" "$icu" "$(div "$icu" "$ours")"
+    done
+fi
 echo
 echo "Whole search, whole process (records/s; seconds in brackets)"
 printf '  %-9s %-22s %-22s %-22s %-22s\n' records "kumoroku-search" "narrow" "iconv alone" "cat | iconv"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang-14 and runs each of them, side by
-# side, for the given number of minutes; then prints executions, coverage and
-# crashes per target.
-#   fuzz/run.sh <minutes> [target...]
+# Builds the libFuzzer targets with clang-14 from the project's own library
+# targets and runs each of them, side by side, for the given time; then prints
+# executions, coverage and crashes per target. CI runs it briefly: fuzz/run.sh 20s
+#   fuzz/run.sh <minutes>|<seconds>s [target...]
 # Each target starts from its committed corpus in fuzz/corpus/<target> and
 # grows a working corpus in build-fuzz/work/<target>; inputs that crash, leak,
 # hang or run out of memory land in build-fuzz/artifacts/<target>. Copy those
@@ -12,11 +12,11 @@ cd "$(dirname "$0")/.."
 # Leaks inside system libraries (fontconfig under the Qt targets) are not ours.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 
-if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]] || [ "$1" -lt 1 ]; then
-    echo "usage: fuzz/run.sh <minutes> [target...]" >&2
+if [ $# -lt 1 ] || ! [[ $1 =~ ^([0-9]+)(s?)$ ]] || [ "${BASH_REMATCH[1]}" -lt 1 ]; then
+    echo "usage: fuzz/run.sh <minutes>|<seconds>s [target...]" >&2
     exit 2
 fi
-minutes=$1
+if [ -n "${BASH_REMATCH[2]}" ]; then seconds=${BASH_REMATCH[1]}; else seconds=$((BASH_REMATCH[1] * 60)); fi
 shift
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -25,7 +25,8 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 build="build-fuzz"
-CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKUMOROKU_FUZZ=ON -DKUMOROKU_GUI=ON -DKUMOROKU_TESTS=OFF >/dev/null
 cmake --build "$build" --target "${targets[@]}"
 
 pids=()
@@ -36,8 +37,8 @@ for target in "${targets[@]}"; do
     extra=()
     # Files well past the reader's 64 KiB blocks.
     [ "$target" != fuzz_records ] || extra=(-max_len=300000)
-    "$build/$target" "$work" "fuzz/corpus/$target" \
-        -max_total_time=$((minutes * 60)) -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 \
+    "$build/bin/$target" "$work" "fuzz/corpus/$target" \
+        -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 \
         -print_final_stats=1 -artifact_prefix="$artifacts/" "${extra[@]}" >"$build/$target.log" 2>&1 &
     pids+=($!)
 done

@@ -12,6 +12,8 @@ PACKAGES=(
     fonts-ipafont-gothic
     # tests: GoogleTest, a real X server for screenshots, SZDD tools that no one here wrote
     libgtest-dev libgmock-dev xvfb xauth mscompress
+    # the command line: terminal cell widths from Unicode's tables
+    libutf8proc-dev
     # tests: a JSON parser that reads the json output as any consumer would
     nlohmann-json3-dev
     # tests: the shell scripts' lint

@@ -5,10 +5,10 @@
 
 namespace kumoroku::cli {
 
-// Terminal cells a character takes: 2 for East Asian Wide and Fullwidth
-// characters, 0 for combining marks and zero-width characters, 1 otherwise
-// (half-width katakana and East Asian Ambiguous characters included, as most
-// terminals draw them).
+// Terminal cells a character takes, from utf8proc's Unicode tables: 2 for
+// East Asian Wide and Fullwidth characters, 0 for combining marks, format and
+// control characters, 1 otherwise (half-width katakana and East Asian
+// Ambiguous characters included, as most terminals draw them).
 int cellWidth(char32_t c);
 
 // Cells of a whole text; surrogate pairs count as one character.

@@ -54,6 +54,6 @@ INSTANTIATE_TEST_SUITE_P(Arguments, AppCommandLine,
         Case { "HelpAfterQtOption", "-style fusion -h", "", 0, "Usage: kumoroku", "" },
         Case { "UnknownArgument", "--frobnicate", "QT_QPA_PLATFORM=offscreen", 2, "",
             "kumoroku: unknown argument: --frobnicate" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace

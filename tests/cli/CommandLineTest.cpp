@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, CommandLineControls,
                 c.FormShiharai = 1;
                 c.Piafs = 1;
             } }),
-    [](const testing::TestParamInfo<ControlsCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ControlsCase>& testCase) { return testCase.param.name; });
 
 TEST(CliCommandLine, TakesFormatDataAndActions)
 {

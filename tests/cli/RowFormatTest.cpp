@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,8 +58,18 @@ TEST(CliCellWidth, CountsWideCharactersAsTwoCells)
         { U'\U00020B9F', 2 },
         { U'\uAC00', 2 },
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(cellWidth(c.c), c.width) << std::hex << static_cast<unsigned>(c.c);
+    // Beyond Japanese text: the marks of other scripts, pictographs drawn as
+    // text, ideograph blocks of later Unicode versions.
+    const Case otherScripts[] = {
+        { U'\u05B4', 0 }, // Hebrew point
+        { U'\u094D', 0 }, // Devanagari virama
+        { U'\u20DD', 0 }, // enclosing circle
+        { U'\U0001F321', 1 },
+        { U'\U00018D00', 2 },
+    };
+    for (const auto& table : { std::span<const Case>(cases), std::span<const Case>(otherScripts) })
+        for (const Case& c : table)
+            EXPECT_EQ(cellWidth(c.c), c.width) << std::hex << static_cast<unsigned>(c.c);
     EXPECT_EQ(textWidth(u"ABCﾈｯﾄ"), 6U);
     EXPECT_EQ(textWidth(u"ＡＢＣネット\U00020B9F"), 14U);
 }

@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, SearchProgram,
         SearchCase { "HomepageAndCgi",
             { "--data", kPlain, "--min-homepage", "999", "--cgi", "not-allowed" }, { 2 }, 1 },
         SearchCase { "NothingListed", { "--data", kPlain, "--speeds", "" }, {}, 0 }),
-    [](const testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<SearchCase>& testCase) { return testCase.param.name; });
 
 TEST(CliSearchProgramFormats, WritesCsvJsonAndTable)
 {

@@ -71,19 +71,22 @@ private slots:
             << "small-szdd.dat" << Setup([](Form1&) {}) << QStringList();
         QTest::newRow("area code")
             << "small.dat" << Setup([](Form1& w) { w.Place1()->setText(QStringLiteral("045")); })
-            << QStringList { "--area", "045" };
+            << QStringList { QStringLiteral("--area"), QStringLiteral("045") };
         QTest::newRow("nationwide only")
             << "small.dat" << Setup([](Form1& w) { w.FormPlace2(2)->click(); })
-            << QStringList { "--nationwide", "only" };
+            << QStringList { QStringLiteral("--nationwide"), QStringLiteral("only") };
         QTest::newRow("maximum that is no number") << "small.dat" << Setup([](Form1& w) {
             w.FormMoney2()->setText(QStringLiteral("abc"));
-        }) << QStringList { "--max-monthly", "abc" };
-        QTest::newRow("plans and speeds") << "small.dat" << Setup([](Form1& w) {
-            w.FormJuko()->setChecked(false);
-            w.FormJuryo()->setChecked(false);
-            for (int i = 0; i < 6; ++i)
-                w.Modem(i)->setChecked(false);
-        }) << QStringList { "--plans", "fixed", "--speeds", "128" };
+        }) << QStringList { QStringLiteral("--max-monthly"), QStringLiteral("abc") };
+        QTest::newRow("plans and speeds")
+            << "small.dat" << Setup([](Form1& w) {
+                   w.FormJuko()->setChecked(false);
+                   w.FormJuryo()->setChecked(false);
+                   for (int i = 0; i < 6; ++i)
+                       w.Modem(i)->setChecked(false);
+               })
+            << QStringList { QStringLiteral("--plans"), QStringLiteral("fixed"),
+                   QStringLiteral("--speeds"), QStringLiteral("128") };
     }
 
     void sameRowsAsTheCommandLine()
@@ -104,7 +107,8 @@ private slots:
 
         const QByteArray fromWindow = windowRows(*window.listModel());
         const QByteArray fromCommandLine = commandLineRows(
-            QStringList { "--data", QString::fromStdString(data.string()), "--format", "tsv" }
+            QStringList { QStringLiteral("--data"), QString::fromStdString(data.string()),
+                QStringLiteral("--format"), QStringLiteral("tsv") }
             + options);
         QVERIFY(!fromWindow.isEmpty());
         QCOMPARE(fromWindow, fromCommandLine);

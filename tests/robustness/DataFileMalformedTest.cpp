@@ -158,7 +158,7 @@ TEST_P(MalformedDataFile, ReadsTheBadLineAndLosesNothingAfterIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MalformedDataFile, ::testing::ValuesIn(rows()),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace kumoroku::robustness

@@ -119,7 +119,7 @@ TEST_P(MalformedSzdd, HasItsOneOutcome)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MalformedSzdd, ::testing::ValuesIn(rows()),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // A declared length beyond what the data can expand to is refused before
 // anything is allocated for it: with the address space capped far below

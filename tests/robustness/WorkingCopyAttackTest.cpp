@@ -105,7 +105,7 @@ TEST_P(PlantedAtThePath, IsReplacedNeverWrittenThroughAndItsTargetSurvives)
 }
 
 INSTANTIATE_TEST_SUITE_P(Plants, PlantedAtThePath, ::testing::ValuesIn(plants()),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace kumoroku::robustness

@@ -76,7 +76,7 @@ const EstimateCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Plans, MonthlyEstimateTest, ::testing::ValuesIn(kCases),
-    [](const ::testing::TestParamInfo<EstimateCase>& info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<EstimateCase>& testCase) { return testCase.param.label; });
 
 TEST(MonthlyEstimateText, isAnAmountThatSortsByValueOrADash)
 {

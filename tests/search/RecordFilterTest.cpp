@@ -99,7 +99,7 @@ const FilterCase kAccessPointCases[] = {
         true },
 };
 INSTANTIATE_TEST_SUITE_P(AccessPoints, RecordFilterCaseTest, ::testing::ValuesIn(kAccessPointCases),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 const FilterCase kPlanTypeCases[] = {
     { "FixedUnwanted", u"BASE", [](SearchCriteria& s) { s.WantFixed = 0; }, false },
@@ -113,7 +113,7 @@ const FilterCase kPlanTypeCases[] = {
         [](SearchCriteria& s) { s.WantMetered = s.WantFixed = 0; }, false },
 };
 INSTANTIATE_TEST_SUITE_P(PlanType, RecordFilterCaseTest, ::testing::ValuesIn(kPlanTypeCases),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 const FilterCase kFeeCases[] = {
     { "YearlyFeePerMonth", u"FEE_5000_12", none, true, 417 },
@@ -153,7 +153,7 @@ const FilterCase kFeeCases[] = {
     { "OtherPeriodNotHidden", u"FEE_2500_2", [](SearchCriteria& s) { s.HideAnnual = 1; }, true },
 };
 INSTANTIATE_TEST_SUITE_P(Fees, RecordFilterCaseTest, ::testing::ValuesIn(kFeeCases),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 const FilterCase kHoursCases[] = {
     { "MinutesAsHours", u"HOURS_600", [](SearchCriteria& s) { s.MinBaseHours = 10; }, true },
@@ -167,7 +167,7 @@ const FilterCase kHoursCases[] = {
         true },
 };
 INSTANTIATE_TEST_SUITE_P(BaseHours, RecordFilterCaseTest, ::testing::ValuesIn(kHoursCases),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 // BASE is a 28800 modem with ISDN 64.
 const FilterCase kSpeedCases[] = {
@@ -195,7 +195,7 @@ const FilterCase kSpeedCases[] = {
         true },
 };
 INSTANTIATE_TEST_SUITE_P(Speed, RecordFilterCaseTest, ::testing::ValuesIn(kSpeedCases),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 const FilterCase kServiceCases[] = {
     { "HomepageBelowMinimum", u"HP_5", [](SearchCriteria& s) { s.MinHomepageMB = 6; }, false },
@@ -213,7 +213,7 @@ const FilterCase kServiceCases[] = {
     { "HeaderRecord", u"名前", none, false },
 };
 INSTANTIATE_TEST_SUITE_P(Services, RecordFilterCaseTest, ::testing::ValuesIn(kServiceCases),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST(RecordFilterTest, listedNameIsHalfWidth)
 {

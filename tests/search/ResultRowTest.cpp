@@ -79,7 +79,7 @@ const ColumnCase kAmountCases[] = {
     { "TypeSevenShowsPeriod", u"TYPE_7", PeriodText, u"3ヶ月" },
 };
 INSTANTIATE_TEST_SUITE_P(Amounts, ResultRowColumnTest, ::testing::ValuesIn(kAmountCases),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 const ColumnCase kTimeCases[] = {
     { "HalfHour", u"HOURS_2_5", BaseHoursText, u" 2.5時間" },
@@ -95,7 +95,7 @@ const ColumnCase kTimeCases[] = {
     { "NoMeteredCharge", u"METER_NONE", MeterText, u"-" },
 };
 INSTANTIATE_TEST_SUITE_P(Time, ResultRowColumnTest, ::testing::ValuesIn(kTimeCases),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 const ColumnCase kServiceCases[] = {
     { "Isdn1NotOffered", u"ISDN_64_128", Isdn1Text, u"" },
@@ -118,7 +118,7 @@ const ColumnCase kServiceCases[] = {
     { "UnknownCodes", u"PAY_UNKNOWN", PaymentText, u"調査中" },
 };
 INSTANTIATE_TEST_SUITE_P(Services, ResultRowColumnTest, ::testing::ValuesIn(kServiceCases),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 std::vector<std::string> columnsOf(const ResultRow& row)
 {

@@ -163,7 +163,7 @@ const CriteriaCase kCriteriaCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Controls, ReadSearchCriteriaTest, ::testing::ValuesIn(kCriteriaCases),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST(ReadEstimateHoursTest, takesWholeHoursOfOneMonthOnly)
 {

@@ -54,7 +54,7 @@ const CellCase kCells[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cells, TableExportCellTest, ::testing::ValuesIn(kCells),
-    [](const ::testing::TestParamInfo<CellCase>& info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<CellCase>& testCase) { return testCase.param.label; });
 
 TEST(TableExport, csvStartsWithAByteOrderMarkAndTsvWithNothing)
 {

@@ -24,6 +24,8 @@ bool isJapaneseMixScript(QChar::Script script)
     }
 }
 
+// ICU's spoof checker would also let Chinese and Korean mixes pass, but takes
+// three times as long a host (bench/AddressBench.cpp).
 bool labelMixesScripts(const QString& label)
 {
     std::set<QChar::Script> scripts;

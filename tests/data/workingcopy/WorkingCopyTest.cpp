@@ -229,7 +229,7 @@ TEST_P(ExpandFault, StreamingTheSourceGivesTheSameCode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ExpandFault, ::testing::ValuesIn(faults()),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ExpandDataFile, UnreadableFileGivesMinusThree)
 {

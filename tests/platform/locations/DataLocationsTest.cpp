@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, DataFileOrder,
         OrderCase { "UserDataBeforeSystem", { 1, 2, 3 }, 1 },
         OrderCase { "SystemFoldersInTheirOrder", { 2, 3 }, 2 },
         OrderCase { "LastSystemFolder", { 3 }, 3 }, OrderCase { "NoneHoldsIt", {}, -1 }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(DataLocations, UnsetVariablesFallBackToTheXdgDefaults)
 {

@@ -165,7 +165,7 @@ TEST_P(SzddRoundTrip, OurOutputExpandsThroughMsexpand)
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, SzddRoundTrip, ::testing::ValuesIn(samples()),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(SzddReader, WindowStartsAsBlanksWithTheWritePositionSixteenBeforeItsEnd)
 {
@@ -244,7 +244,7 @@ std::vector<Damage> damages()
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, SzddDamage, ::testing::ValuesIn(damages()),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(SzddReader, LengthBoundIsExact)
 {

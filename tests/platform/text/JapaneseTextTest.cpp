@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DecodeCp932,
         DecodeCase { "LeadByteBeforeLineBreak", "\x82\n"sv, u"\uFFFD\n" },
         DecodeCase { "UnmappedPairWithAsciiTrail", "\x85\x40z"sv, u"\uFFFD@z" },
         DecodeCase { "UnmappedPairWithHighTrail", "\x85\x80z"sv, u"\uFFFDz" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(EncodeCp932, PrefersJisThenNecRow13ThenIbmRows)
 {
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ToHalfWidth,
         TextCase { "HiraganaAndKanjiUnchanged", u"ひらがな漢字", u"ひらがな漢字" },
         TextCase { "SymbolsAndCurrencyUnchanged", u"→■○│￠￡￢￣￤￥①", u"→■○│￠￡￢￣￤￥①" },
         TextCase { "HalfWidthUnchanged", u"ABCﾈｯﾄｶﾞ 123", u"ABCﾈｯﾄｶﾞ 123" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ComparisonKey, FoldsCaseAndWidthToOneForm)
 {
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FindText,
         FindCase { "EmptyPart", u"abc", u"", 1 }, FindCase { "EmptyText", u"", u"a", 0 },
         FindCase { "IdeographicSpaceIsBlank", u"ISDN　64", u"n 6", 4 },
         FindCase { "PartLongerThanText", u"64", u"128", 0 }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct NumberCase
 {
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TextToNumber,
         NumberCase { "FullWidthSignAndPoint", u"－１２．５", -12 },
         NumberCase { "FullWidthLetters", u"ａｂｃ", std::nullopt },
         NumberCase { "CircledDigitIsNoDigit", u"①", std::nullopt }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(Utf8, RoundTripsAndReplacesBrokenSequences)
 {

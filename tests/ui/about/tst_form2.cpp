@@ -203,8 +203,10 @@ void Form2Test::dataDateEmptyForUnreadableFile()
     QVERIFY(QFile::setPermissions(dir.path(),
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
             | QFileDevice::ReadOther | QFileDevice::ExeOther));
-    const std::filesystem::path readable = QDir(dir.path()).filePath("readable.dat").toStdString();
-    const std::filesystem::path locked = QDir(dir.path()).filePath("locked.dat").toStdString();
+    const std::filesystem::path readable
+        = QDir(dir.path()).filePath(QStringLiteral("readable.dat")).toStdString();
+    const std::filesystem::path locked
+        = QDir(dir.path()).filePath(QStringLiteral("locked.dat")).toStdString();
     writeDataFile(readable, QDate(2026, 1, 2));
     writeDataFile(locked, QDate(2026, 1, 2));
     QVERIFY(QFile::setPermissions(QString::fromStdString(readable.string()),

@@ -127,16 +127,27 @@ void HelpTest::parseArguments_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("topic");
     const QString p = QStringLiteral("kumoroku-help");
-    QTest::newRow("file only") << QStringList { p, "/opt/k/kumoroku.hlp" } << "/opt/k/kumoroku.hlp"
-                               << 0;
-    QTest::newRow("topic") << QStringList { p, "--topic", "16", "k.hlp" } << "k.hlp" << 16;
-    QTest::newRow("topic with =") << QStringList { p, "--topic=17", "k.hlp" } << "k.hlp" << 17;
-    QTest::newRow("topic after file")
-        << QStringList { p, "k.hlp", "--topic", "18" } << "k.hlp" << 18;
-    QTest::newRow("not a number") << QStringList { p, "--topic", "x", "k.hlp" } << "k.hlp" << 0;
-    QTest::newRow("negative") << QStringList { p, "--topic", "-3", "k.hlp" } << "k.hlp" << 0;
-    QTest::newRow("dash file") << QStringList { p, "--", "-k.hlp" } << "-k.hlp" << 0;
-    QTest::newRow("unknown option") << QStringList { p, "--zoom", "k.hlp" } << "k.hlp" << 0;
+    QTest::newRow("file only") << QStringList { p, QStringLiteral("/opt/k/kumoroku.hlp") }
+                               << "/opt/k/kumoroku.hlp" << 0;
+    QTest::newRow("topic") << QStringList { p, QStringLiteral("--topic"), QStringLiteral("16"),
+        QStringLiteral("k.hlp") }
+                           << "k.hlp" << 16;
+    QTest::newRow("topic with =") << QStringList { p, QStringLiteral("--topic=17"),
+        QStringLiteral("k.hlp") } << "k.hlp"
+                                  << 17;
+    QTest::newRow("topic after file") << QStringList { p, QStringLiteral("k.hlp"),
+        QStringLiteral("--topic"), QStringLiteral("18") }
+                                      << "k.hlp" << 18;
+    QTest::newRow("not a number") << QStringList { p, QStringLiteral("--topic"),
+        QStringLiteral("x"), QStringLiteral("k.hlp") }
+                                  << "k.hlp" << 0;
+    QTest::newRow("negative") << QStringList { p, QStringLiteral("--topic"), QStringLiteral("-3"),
+        QStringLiteral("k.hlp") }
+                              << "k.hlp" << 0;
+    QTest::newRow("dash file") << QStringList { p, QStringLiteral("--"), QStringLiteral("-k.hlp") }
+                               << "-k.hlp" << 0;
+    QTest::newRow("unknown option")
+        << QStringList { p, QStringLiteral("--zoom"), QStringLiteral("k.hlp") } << "k.hlp" << 0;
     QTest::newRow("nothing") << QStringList { p } << QString() << 0;
 }
 
@@ -388,8 +399,10 @@ void HelpTest::links_data()
     QTest::newRow("file") << "to passwd" << QStringList() << false;
     QTest::newRow("relative up") << "up and out" << QStringList() << false;
     QTest::newRow("other file's topic") << "other file" << QStringList() << false;
-    QTest::newRow("http") << "plain web" << QStringList { "http://isp.example/" } << false;
-    QTest::newRow("https") << "secure web" << QStringList { "https://isp.example/s?a=1" } << false;
+    QTest::newRow("http") << "plain web" << QStringList { QStringLiteral("http://isp.example/") }
+                          << false;
+    QTest::newRow("https") << "secure web"
+                           << QStringList { QStringLiteral("https://isp.example/s?a=1") } << false;
     QTest::newRow("empty user name") << "hidden user" << QStringList() << false;
     QTest::newRow("mailto") << "write mail" << QStringList() << false;
     QTest::newRow("javascript") << "run script" << QStringList() << false;

@@ -211,10 +211,14 @@ private slots:
                 texts.append(w.listModel()->text(row, c));
             return texts;
         };
-        QCOMPARE(column(0), (QStringList { "anet", "cnet", "bnet" }));
+        QCOMPARE(column(0),
+            (QStringList {
+                QStringLiteral("anet"), QStringLiteral("cnet"), QStringLiteral("bnet") }));
         QCOMPARE(column(kEstimateColumn).first().trimmed(), u(u"1200円"));
         w.ListView1_ColumnClick(kEstimateColumn + 1);
-        QCOMPARE(column(0), (QStringList { "bnet", "cnet", "anet" }));
+        QCOMPARE(column(0),
+            (QStringList {
+                QStringLiteral("bnet"), QStringLiteral("cnet"), QStringLiteral("anet") }));
 
         // Ctrl+C in the window copies what it shows, the estimate included.
         QApplication::setActiveWindow(&w);

@@ -805,20 +805,27 @@ private slots:
         QTest::addColumn<QStringList>("column2"); // texts of "区分" after the clicks
         QTest::addColumn<int>("lastSortColumn");
         QTest::newRow("first click ascends")
-            << QList<int> { 3 } << QStringList { "A", "B", "C" } << 3;
+            << QList<int> { 3 }
+            << QStringList { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") } << 3;
         QTest::newRow("second click descends")
-            << QList<int> { 3, 3 } << QStringList { "C", "B", "A" } << 3;
+            << QList<int> { 3, 3 }
+            << QStringList { QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A") } << 3;
         QTest::newRow("third click ascends")
-            << QList<int> { 3, 3, 3 } << QStringList { "A", "B", "C" } << 3;
+            << QList<int> { 3, 3, 3 }
+            << QStringList { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") } << 3;
         QTest::newRow("only the last column is remembered")
-            << QList<int> { 3, 5, 3 } << QStringList { "A", "B", "C" } << 3;
+            << QList<int> { 3, 5, 3 }
+            << QStringList { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") } << 3;
         QTest::newRow("descending, elsewhere, back ascends")
-            << QList<int> { 3, 3, 1, 3 } << QStringList { "A", "B", "C" } << 3;
+            << QList<int> { 3, 3, 1, 3 }
+            << QStringList { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") } << 3;
         QTest::newRow("empty header sorts by period")
-            << QList<int> { 6 } << QStringList { "B", "C", "A" } << 6;
+            << QList<int> { 6 }
+            << QStringList { QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A") } << 6;
         // Ignoring the padding blanks would put "1000" (C) first.
         QTest::newRow("blank sorts before digit")
-            << QList<int> { 2 } << QStringList { "A", "B", "C" } << 2;
+            << QList<int> { 2 }
+            << QStringList { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") } << 2;
     }
 
     void sortCycle()

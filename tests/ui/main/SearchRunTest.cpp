@@ -188,8 +188,11 @@ private slots:
     {
         QTest::addColumn<int>("records"); // header included
         QTest::addColumn<QStringList>("units");
-        QTest::newRow("100 records") << 100 << QStringList { "0%", "1%", "3%", "5%", "6%", "100%" };
-        QStringList many { "0%" };
+        QTest::newRow("100 records")
+            << 100
+            << QStringList { QStringLiteral("0%"), QStringLiteral("1%"), QStringLiteral("3%"),
+                   QStringLiteral("5%"), QStringLiteral("6%"), QStringLiteral("100%") };
+        QStringList many { QStringLiteral("0%") };
         for (int report = 1; report <= 58; ++report)
             many.append(QString::number(report * 30 * 100 / 1750) + QLatin1Char('%'));
         many.append(QStringLiteral("100%"));

@@ -1,0 +1,23 @@
+# cmake -DSOURCE_DIR=<src> -DLIBRARIES=<the core's link libraries> -P CoreWithoutQt.cmake
+# Fails when a file of the core includes a Qt header or the core links Qt.
+file(GLOB_RECURSE files
+  ${SOURCE_DIR}/data/* ${SOURCE_DIR}/search/* ${SOURCE_DIR}/platform/*)
+list(FILTER files EXCLUDE REGEX "/platform/qt/")
+list(FILTER files INCLUDE REGEX "\\.(h|cpp)$")
+set(faults "")
+foreach(file IN LISTS files)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q|qt|private/q)")
+  foreach(line IN LISTS lines)
+    string(APPEND faults "\n  ${file}: ${line}")
+  endforeach()
+endforeach()
+foreach(library IN LISTS LIBRARIES)
+  if(library MATCHES "^Qt")
+    string(APPEND faults "\n  the core links ${library}")
+  endif()
+endforeach()
+list(LENGTH files count)
+if(faults)
+  message(FATAL_ERROR "Qt in the core:${faults}")
+endif()
+message(STATUS "${count} files of the core, none with Qt")
