@@ -44,7 +44,9 @@ INSTANTIATE_TEST_SUITE_P(Table, EscapedForDisplay,
         BytesCase { "EncodedSurrogate", "\xed\xa0\x80", "\\xED\\xA0\\x80" },
         BytesCase { "BackslashStays", "a\\b", "a\\b" },
         BytesCase { "OutsideBmp", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80" }),
-    [](const testing::TestParamInfo<BytesCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BytesCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 TEST(EscapedForDisplayUtf16, EscapesTheSameCharactersInWindowText)
 {
