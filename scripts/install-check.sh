@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Installs a build folder into a scratch DESTDIR and checks what landed there:
-# the installed kumoroku-search searches the installed data, the desktop file
-# and the metainfo pass their validators, the manual pages render cleanly and
-# the bash completion completes.
-#   scripts/install-check.sh [BUILD_DIR]     (default build)
+# Installs a build folder into a scratch DESTDIR, or unpacks a Debian package
+# made from it, and checks what landed there: the installed kumoroku-search
+# searches the installed data, the programs carry no RUNPATH, the desktop
+# file and the metainfo pass their validators, the manual pages render
+# cleanly and the bash completion completes.
+#   scripts/install-check.sh [BUILD_DIR]            (default build)
+#   scripts/install-check.sh BUILD_DIR PACKAGE.deb  (the package built from BUILD_DIR)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=${1:-build}
+package=${2:-}
 stage=$PWD/$build_dir/install-check
+[ "${build_dir#/}" != "$build_dir" ] && stage=$build_dir/install-check
 rm -rf "$stage"
-DESTDIR=$stage cmake --install "$build_dir" >/dev/null
+if [ -n "$package" ]; then
+    dpkg-deb -x "$package" "$stage"
+else
+    DESTDIR=$stage cmake --install "$build_dir" >/dev/null
+fi
 prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build_dir/CMakeCache.txt")
 root=$stage$prefix
 app_id=$(sed -n 's/^KUMOROKU_APP_ID:.*=//p' "$build_dir/CMakeCache.txt")
@@ -46,6 +54,13 @@ else
     fail "the installed kumoroku-search failed: $(cat "$stage/status")"
 fi
 "$root/bin/kumoroku" --version >/dev/null || fail "kumoroku --version failed"
+
+# A RUNPATH would let a copy run from a folder a user can write load the
+# libraries planted beside it.
+for program in bin/kumoroku bin/kumoroku-search libexec/kumoroku/kumoroku-help; do
+    runpath=$(readelf -d "$root/$program" | grep -E '\((RUNPATH|RPATH)\)' || true)
+    [ -z "$runpath" ] || fail "$program has a run path: $runpath"
+done
 
 for page in "$root"/share/man/man1/*.1.gz; do
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
