@@ -23,6 +23,7 @@ prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build_dir/CMakeCache.txt")
 root=$stage$prefix
 app_id=$(sed -n 's/^KUMOROKU_APP_ID:.*=//p' "$build_dir/CMakeCache.txt")
 [ -n "$app_id" ] || { echo "install check: no KUMOROKU_APP_ID in $build_dir/CMakeCache.txt" >&2; exit 1; }
+edition=$(sed -n 's/^KUMOROKU_DATA_EDITION:.*=//p' "$build_dir/CMakeCache.txt")
 failed=0
 fail() {
     echo "install check: $*" >&2
@@ -36,6 +37,15 @@ for file in bin/kumoroku bin/kumoroku-search libexec/kumoroku/kumoroku-help \
     share/icons/hicolor/scalable/apps/$app_id.svg \
     share/icons/hicolor/16x16/apps/$app_id.png share/icons/hicolor/256x256/apps/$app_id.png; do
     [ -f "$root/$file" ] || fail "$file was not installed"
+done
+
+# The about dialog shows the data file's time as its edition: the recorded
+# one, beside the built program and wherever it is installed.
+[ -n "$edition" ] || fail "no KUMOROKU_DATA_EDITION in $build_dir/CMakeCache.txt"
+edition_time=$(date -d "${edition:-never}" +%s 2>/dev/null) || edition_time=
+for data in "$build_dir/bin/kumoroku.dat" "$root/share/kumoroku/kumoroku.dat"; do
+    [ "$(stat -c %Y "$data")" = "$edition_time" ] \
+        || fail "$data is dated $(date -u -r "$data" +%FT%TZ), not the edition $edition"
 done
 
 # The installed program lies away from any data file: it must find the
