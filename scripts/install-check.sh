@@ -72,9 +72,21 @@ for program in bin/kumoroku bin/kumoroku-search libexec/kumoroku/kumoroku-help; 
     [ -z "$runpath" ] || fail "$program has a run path: $runpath"
 done
 
-for page in "$root"/share/man/man1/*.1.gz; do
+# The pages render without warnings, in UTF-8 ("???" is what the C locale
+# makes of "…" and Japanese), and their synopsis is the program's whole usage.
+one_line() { tr -s ' \t\n' '   ' | sed 's/^ //; s/ $//'; }
+for program in kumoroku kumoroku-search; do
+    page=$root/share/man/man1/$program.1.gz
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man --nh --nj -l "$page" 2>/dev/null)
+    ! grep -q '???' <<<"$text" || fail "$(basename "$page") has '???': $(grep -m 1 '???' <<<"$text")"
+    synopsis=$(awk '/^SYNOPSIS/ { on = 1; next } /^[A-Z]/ { on = 0 } on' <<<"$text" | one_line)
+    usage=$("$root/bin/$program" --help | awk '/^Usage: / { on = 1 } /^$/ { on = 0 } on' \
+        | sed 's/^Usage: //; s/^ *or: //' | one_line)
+    [ -n "$usage" ] || fail "$program --help shows no usage"
+    [ "$synopsis" = "$usage" ] \
+        || fail "$(basename "$page"): the synopsis '$synopsis' is not the usage '$usage'"
 done
 
 completion=$(bash -c 'source "$1"
