@@ -89,15 +89,31 @@ for program in kumoroku kumoroku-search; do
         || fail "$(basename "$page"): the synopsis '$synopsis' is not the usage '$usage'"
 done
 
-completion=$(bash -c 'source "$1"
-    COMP_WORDS=(kumoroku-search --plans fixed,me); COMP_CWORD=2; _kumoroku_search
-    echo "${COMPREPLY[*]}"' _ "$root/share/bash-completion/completions/kumoroku-search")
-[ "$completion" = "fixed,metered-fixed fixed,metered" ] \
-    || fail "bash completion of --plans fixed,me gave '$completion'"
-completion=$(bash -c 'source "$1"
-    COMP_WORDS=(kumoroku-search --th); COMP_CWORD=1; _kumoroku_search
-    echo "${COMPREPLY[*]}"' _ "$root/share/bash-completion/completions/kumoroku-search")
-[ "$completion" = "--threads" ] || fail "bash completion of --th gave '$completion'"
+# What the completion offers for the words typed so far (the last one is the
+# word being completed).
+complete_words() {
+    bash -c 'source "$1"; shift
+        COMP_WORDS=(kumoroku-search "$@"); COMP_CWORD=$#; _kumoroku_search
+        echo "${COMPREPLY[*]}"' _ "$root/share/bash-completion/completions/kumoroku-search" "$@"
+}
+while IFS='|' read -r words expected; do
+    read -ra typed <<<"$words"
+    completion=$(complete_words "${typed[@]}")
+    [ "$completion" = "$expected" ] || fail "bash completion of '$words' gave '$completion', not '$expected'"
+done <<'EOF'
+--plans fixed,me|fixed,metered-fixed fixed,metered
+--th|--threads
+--sort mon|MonthlyFeeText MonthlyEstimate
+--sort ISDN|Isdn1Text Isdn2Text
+--sort Url : DE|desc
+EOF
+# The completion's column names are the ones the program takes.
+read -ra columns <<<"$(complete_words --sort '')"
+[ "${#columns[@]}" -gt 1 ] || fail "bash completion of '--sort ' offered no columns"
+for column in "${columns[@]}"; do
+    run_installed --hours 1 --sort "$column" --format tsv >/dev/null 2>&1 \
+        || fail "kumoroku-search --sort $column, offered by the completion, failed"
+done
 
 desktop=$root/share/applications/$app_id.desktop
 output=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed"
