@@ -121,6 +121,17 @@ output=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate f
 echo "desktop-file-validate $(basename "$desktop"): ${output:-no output}"
 appstreamcli validate --no-net "$root/share/metainfo/$app_id.metainfo.xml" \
     || fail "appstreamcli validate failed"
+# The metainfo's screenshot is the one this build made, at its size.
+version=$("$root/bin/kumoroku-search" --version | cut -d' ' -f2)
+shot=$build_dir/dist/screenshots/kumoroku-$version.png
+if [ -f "$shot" ]; then
+    png_size() { echo $((16#$(od -An -tx1 -j"$1" -N4 "$shot" | tr -d ' \n'))); }
+    grep -q "<image type=\"source\" width=\"$(png_size 16)\" height=\"$(png_size 20)\">.*/kumoroku-$version.png</image>" \
+        "$root/share/metainfo/$app_id.metainfo.xml" \
+        || fail "the metainfo does not name the screenshot $shot at its size"
+else
+    fail "the build made no screenshot $shot"
+fi
 
 [ "$failed" -eq 0 ] && echo "install check: all passed"
 exit "$failed"
