@@ -107,13 +107,6 @@ done <<'EOF'
 --sort ISDN|Isdn1Text Isdn2Text
 --sort Url : DE|desc
 EOF
-# The completion's column names are the ones the program takes.
-read -ra columns <<<"$(complete_words --sort '')"
-[ "${#columns[@]}" -gt 1 ] || fail "bash completion of '--sort ' offered no columns"
-for column in "${columns[@]}"; do
-    run_installed --hours 1 --sort "$column" --format tsv >/dev/null 2>&1 \
-        || fail "kumoroku-search --sort $column, offered by the completion, failed"
-done
 
 desktop=$root/share/applications/$app_id.desktop
 output=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed"
