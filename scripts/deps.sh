@@ -28,6 +28,8 @@ PACKAGES=(
     # the Debian package (debhelper) and its checks
     qt6-svg-dev help2man desktop-file-utils appstream
     dpkg-dev debhelper fakeroot lintian
+    # the package's test on a fresh Debian 12 (scripts/fresh-install-test.sh)
+    debootstrap
 )
 
 missing=()
