@@ -27,9 +27,11 @@ PACKAGES=(
     # fuzzing and memory checks
     clang-14 libclang-rt-14-dev valgrind
     # installing: icon export (Qt SVG), manual pages, the desktop's validators,
-    # the Debian package and its checks
+    # the Debian package (debhelper) and its checks
     qt6-svg-dev help2man desktop-file-utils appstream
-    dpkg-dev fakeroot lintian
+    dpkg-dev debhelper fakeroot lintian
+    # the package's test on a fresh Debian 12 (scripts/fresh-install-test.sh)
+    debootstrap
 )
 
 missing=()

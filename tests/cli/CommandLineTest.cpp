@@ -242,7 +242,7 @@ TEST(CliCommandLine, CompletionOffersWhatTheHelpLists)
 
     const std::size_t sortCase = completion.find("--sort)");
     ASSERT_NE(sortCase, std::string::npos);
-    const std::size_t wordsStart = completion.find("-W '", sortCase) + 4;
+    const std::size_t wordsStart = completion.find('\'', sortCase) + 1;
     std::istringstream words(
         completion.substr(wordsStart, completion.find('\'', wordsStart) - wordsStart));
     const std::set<std::string> sortWords { std::istream_iterator<std::string>(words), {} };
