@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,38 @@ enum class RecordLineKind
     Overlong
 };
 RecordLineKind recordLineKind(std::string_view line, std::size_t maxBytes);
+
+// Where the readers' lines end: at LF or at a lone CR (so CRLF leaves an empty
+// line, which holds no record, and a file with old or mixed line ends loses no
+// record).
+class LineEnds final
+{
+public:
+    explicit LineEnds(const char* end)
+        : m_end(end)
+    {
+    }
+
+    // The first line end at or after p, or the end; p only moves forward
+    // over the same bytes.
+    const char* next(const char* p)
+    {
+        // The next LF is kept, so that a file of lone CRs is not searched
+        // again from every line to its next LF.
+        if (!m_known || m_nextLf < p) {
+            const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(m_end - p));
+            m_nextLf = lf ? static_cast<const char*>(lf) : m_end;
+            m_known = true;
+        }
+        const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(m_nextLf - p));
+        return cr ? static_cast<const char*>(cr) : m_nextLf;
+    }
+
+private:
+    const char* m_end;
+    const char* m_nextLf = nullptr;
+    bool m_known = false;
+};
 
 // Turns the bytes of one record line (code page 932, without its line end)
 // into an IspRecord, by the rules IspRecordReader states. Lines are
