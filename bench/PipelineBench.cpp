@@ -2,9 +2,9 @@
 // libmspack and glibc iconv as yardsticks. The files come from bench/run.sh:
 // KUMOROKU_BENCH_DATA names the folder holding plain-N.dat and szdd-N.dat.
 
-#include "cli/RowFormat.h"
 #include "data/WorkingCopy.h"
 #include "platform/text/JapaneseText.h"
+#include "search/RowWriter.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchRun.h"
 #include "search/SearchSession.h"
@@ -101,7 +101,7 @@ class TsvSink final : public SearchLoopHooks
 public:
     void rowListed(const ResultRow& row, std::int32_t, std::int32_t) override
     {
-        cli::appendTsvRow(m_buffer, row);
+        appendRow(m_buffer, RowDialect::ScriptTsv, row);
         if (m_buffer.size() > (1 << 16)) {
             benchmark::DoNotOptimize(m_buffer.data());
             m_buffer.clear();

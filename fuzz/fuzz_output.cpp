@@ -6,10 +6,10 @@
 // to a row.
 
 #include "FuzzSupport.h"
-#include "cli/CellWidth.h"
-#include "cli/RowFormat.h"
+#include "platform/text/CellWidth.h"
 #include "platform/text/JapaneseText.h"
 #include "platform/text/SpreadsheetCell.h"
+#include "search/RowWriter.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -44,10 +44,10 @@ std::vector<ResultRow> rowsOf(const std::uint8_t* data, std::size_t size)
 void checkJson(const std::vector<ResultRow>& rows)
 {
     std::string out;
-    cli::appendJsonOpen(out);
+    appendJsonOpen(out);
     for (std::size_t r = 0; r < rows.size(); ++r)
-        cli::appendJsonRow(out, rows[r], r == 0);
-    cli::appendJsonClose(out, rows.empty());
+        appendJsonRow(out, rows[r], r == 0);
+    appendJsonClose(out, rows.empty());
     const nlohmann::json parsed = nlohmann::json::parse(out); // throws, so aborts, when invalid
     FUZZ_CHECK(parsed.is_array() && parsed.size() == rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -100,9 +100,9 @@ bool readCsv(std::string_view text, std::vector<std::vector<std::string>>& recor
 void checkCsv(const std::vector<ResultRow>& rows)
 {
     std::string out;
-    cli::appendCsvHeader(out);
+    appendHeaderRow(out, RowDialect::Csv);
     for (const ResultRow& row : rows)
-        cli::appendCsvRow(out, row);
+        appendRow(out, RowDialect::Csv, row);
     std::vector<std::vector<std::string>> records;
     FUZZ_CHECK(readCsv(out, records));
     FUZZ_CHECK(records.size() == rows.size() + 1);
@@ -159,7 +159,7 @@ void checkTsv(const std::vector<ResultRow>& rows)
 {
     std::string out;
     for (const ResultRow& row : rows)
-        cli::appendTsvRow(out, row);
+        appendRow(out, RowDialect::ScriptTsv, row);
     std::size_t start = 0;
     for (const ResultRow& row : rows) {
         const std::size_t end = out.find('\n', start);
@@ -180,8 +180,8 @@ void checkTsv(const std::vector<ResultRow>& rows)
 
 void checkTable(const std::vector<ResultRow>& rows)
 {
-    cli::TableBuilder inMemory("");
-    cli::TableBuilder spooled(fuzz::scratchFolder().string(), 64);
+    TableBuilder inMemory("");
+    TableBuilder spooled(fuzz::scratchFolder().string(), 64);
     for (const ResultRow& row : rows) {
         inMemory.add(row);
         spooled.add(row);
@@ -201,8 +201,8 @@ void checkTable(const std::vector<ResultRow>& rows)
         FUZZ_CHECK(c < 0x2066 || c > 0x2069);
         if (c == u'\n') {
             const std::u16string_view line(shown.data() + lineStart, i - lineStart);
-            FUZZ_CHECK(cli::textWidth(line)
-                <= kColumns * cli::TableBuilder::kMaxColumnWidth + (kColumns - 1) * 2);
+            FUZZ_CHECK(text::textWidth(line)
+                <= kColumns * TableBuilder::kMaxColumnWidth + (kColumns - 1) * 2);
             lineStart = i + 1;
             ++lines;
         }

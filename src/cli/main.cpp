@@ -6,7 +6,6 @@
 
 #include "Version.h"
 #include "cli/CommandLine.h"
-#include "cli/RowFormat.h"
 #include "data/IspRecordReader.h"
 #include "data/WorkingCopy.h"
 #include "platform/DataLocations.h"
@@ -14,6 +13,7 @@
 #include "platform/text/JapaneseText.h"
 #include "search/ParallelSearch.h"
 #include "search/RowTable.h"
+#include "search/RowWriter.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchRun.h"
 #include "search/SearchSession.h"
@@ -134,9 +134,9 @@ public:
             m_table.showEstimate();
         m_buffer.reserve(kFlushSize + 4096);
         if (m_format == OutputFormat::Csv)
-            cli::appendCsvHeader(m_buffer, m_estimate);
+            appendHeaderRow(m_buffer, RowDialect::Csv, m_estimate);
         else if (m_format == OutputFormat::Json)
-            cli::appendJsonOpen(m_buffer);
+            appendJsonOpen(m_buffer);
     }
 
     // Once standard output is gone, the rest of the search would be lost.
@@ -169,7 +169,7 @@ public:
                 }))
                 m_writeFailed = true; // spooled rows were lost
         } else if (m_format == OutputFormat::Json)
-            cli::appendJsonClose(m_buffer, m_rows == 0);
+            appendJsonClose(m_buffer, m_rows == 0);
         flush();
         return std::fflush(stdout) == 0 && !m_writeFailed;
     }
@@ -216,18 +216,18 @@ private:
         switch (format) {
         case OutputFormat::Csv:
             return [estimate](std::string& out, const ResultRow& row, bool) {
-                cli::appendCsvRow(out, row, estimate);
+                appendRow(out, RowDialect::Csv, row, estimate);
             };
         case OutputFormat::Json:
             return [estimate](std::string& out, const ResultRow& row, bool first) {
-                cli::appendJsonRow(out, row, first, estimate);
+                appendJsonRow(out, row, first, estimate);
             };
         case OutputFormat::Table:
         case OutputFormat::Tsv:
             break;
         }
         return [estimate](std::string& out, const ResultRow& row, bool) {
-            cli::appendTsvRow(out, row, estimate);
+            appendRow(out, RowDialect::ScriptTsv, row, estimate);
         };
     }
 
@@ -264,7 +264,7 @@ private:
     std::optional<RowTable> m_sorter;
     cli::CommandLine::SortOrder m_sort {};
     std::string m_buffer;
-    cli::TableBuilder m_table;
+    TableBuilder m_table;
     std::size_t m_rows = 0;
     bool m_writeFailed = false;
     bool m_brokenPipe = false;

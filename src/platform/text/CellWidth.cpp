@@ -1,4 +1,4 @@
-#include "cli/CellWidth.h"
+#include "platform/text/CellWidth.h"
 
 #include "platform/text/JapaneseText.h"
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <iterator>
 
-namespace kumoroku::cli {
+namespace kumoroku::text {
 
 namespace {
 
@@ -129,4 +129,4 @@ std::size_t textWidth(std::u16string_view text)
     return width;
 }
 
-} // namespace kumoroku::cli
+} // namespace kumoroku::text
