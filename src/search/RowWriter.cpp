@@ -30,7 +30,7 @@ constexpr std::size_t kMaxBytesPerUnit = 6;
 // keeps Japanese text off the slower path.
 bool isShownEscapedAboveAscii(char32_t c)
 {
-    return false && (c < 0xA0 || (c >= 0x2000 && c < 0x2070)) && text::isShownEscaped(c);
+    return (c < 0xA0 || (c >= 0x2000 && c < 0x2070)) && text::isShownEscaped(c);
 }
 
 // \xHH below U+0080, \uHHHH above, as text::appendDisplayEscape has them.
@@ -113,6 +113,9 @@ constexpr AsciiEscapes kScriptEscapes = [] {
 constexpr AsciiEscapes spreadsheetEscapes(bool quoted)
 {
     AsciiEscapes letters {};
+    for (std::size_t c = 0; c < 0x20; ++c)
+        letters[c] = 'x';
+    letters[0x7F] = 'x';
     letters['\t'] = 0;
     letters['\r'] = 0;
     letters['\n'] = 0;
@@ -257,7 +260,7 @@ char* putJsonAscii(char* p, char c)
     case '\t':
         return putTwo(p, '\\', 't');
     default:
-        if (static_cast<unsigned char>(c) >= 0x20)
+        if (!text::isShownEscaped(static_cast<unsigned char>(c)))
             return putPlain(p, c);
         return putJsonEscape(p, static_cast<unsigned char>(c));
     }

@@ -413,6 +413,31 @@ TEST(CliSearchProgramDataFile, SaysHowManyOverlongLinesItSkipped)
     EXPECT_FALSE(leftFiles());
 }
 
+// Controls in the data reach no output raw, in any format or path: only the
+// TABs and line ends each format needs itself.
+TEST(CliSearchProgramFormats, NoFormatPrintsARawControl)
+{
+    const fs::path data = testFolder() / "controls.dat";
+    using namespace std::string_literals;
+    std::ofstream(data, std::ios::binary)
+        << "Esc\x1B]0;PWN\x07Net,http://a.example/\x1B[2J,0,1,1000,1,,,0,33600,64,5,1,0,,1,1,"
+           "03_045_,0,nul\0del\x7F\x1B[31m\r\n"s;
+    for (const char* format : { "tsv", "csv", "json", "table" }) {
+        for (const char* threads : { "1", "3" }) {
+            const Outcome outcome = run({ "--data", data.string(), "--format", format, "--threads",
+                threads, "--hours", "10" });
+            EXPECT_EQ(outcome.status, 0);
+            EXPECT_NE(outcome.out.find("Esc"), std::string::npos) << format;
+            for (const char c : outcome.out) {
+                const auto byte = static_cast<unsigned char>(c);
+                EXPECT_TRUE((byte >= 0x20 && byte != 0x7F) || c == '\t' || c == '\n' || c == '\r')
+                    << format << " " << threads << " threads: byte " << static_cast<int>(byte);
+            }
+        }
+    }
+    EXPECT_FALSE(leftFiles());
+}
+
 // Out of memory for the data file held in memory is said so, and the exit
 // status is 1, never an abort.
 TEST(CliSearchProgramDataFile, OutOfMemoryForTheDataFileIsAFailureOfItsOwn)

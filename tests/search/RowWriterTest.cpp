@@ -81,12 +81,40 @@ TEST(CliTsv, KeepsTextsAndEscapesWhatWouldBreakTheLine)
         rowOf({ u"ABCﾈｯ\\ﾄ", u"      0円", u"固定", u"a\tb", u"c\r\nd", u"\x1B[2J\b\x7F\x01\x1F",
             u"\u0085\u202E" }));
     appendRow(out, RowDialect::ScriptTsv, ResultRow {});
-    // C0 controls and DEL as \xHH; C1 and the bidi overrides are text to a
-    // program reading TSV and stay as they are.
+    // C0 controls and DEL as \xHH, C1 and the bidi overrides as \uHHHH.
     EXPECT_EQ(out,
         "ABCﾈｯ\\\\ﾄ\t      0円\t固定\ta\\tb\tc\\r\\nd\t\\x1B[2J\\x08\\x7F\\x01\\x1F\t"
-        "\xC2\x85\xE2\x80\xAE\t\t\t\t\t\t\t\t\t\n"
+        "\\u0085\\u202E\t\t\t\t\t\t\t\t\t\n"
         "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\n");
+}
+
+// One rule in every dialect: what a terminal or a viewer would act on never
+// comes out raw; each format keeps only the TABs and line breaks it can hold.
+TEST(RowWriter, NoDialectWritesARawControl)
+{
+    using namespace std::string_literals;
+    const std::u16string cell = u"a\x1B[1m\a\0\x7F\u0085\u202E\u2066z"s;
+    const std::string shown = "a\\x1B[1m\\x07\\x00\\x7F\\u0085\\u202E\\u2066z";
+    const std::u16string_view cells[] = { cell, u"t\tr\rn\n" };
+    const struct
+    {
+        RowDialect dialect;
+        std::string written;
+    } cases[] = {
+        { RowDialect::SpreadsheetCsv, shown + ",\"t\tr\rn\n\"\r\n" },
+        { RowDialect::SpreadsheetTsv, shown + "\t\"t\tr\rn\n\"\r\n" },
+        { RowDialect::Csv, shown + ",\"t\tr\rn\n\"\r\n" },
+        { RowDialect::ScriptTsv, shown + "\tt\\tr\\rn\\n\n" },
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        appendRow(out, c.dialect, cells);
+        EXPECT_EQ(out, c.written) << static_cast<int>(c.dialect);
+    }
+    std::string json;
+    appendJsonRow(json, rowOf({ cell }), true);
+    EXPECT_NE(
+        json.find("\"a\\u001b[1m\\u0007\\u0000\\u007f\\u0085\\u202e\\u2066z\""), std::string::npos);
 }
 
 TEST(CliCsv, HeaderAndQuotingFollowRfc4180)
