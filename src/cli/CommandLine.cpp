@@ -266,7 +266,7 @@ ParseResult parseCommandLine(const std::vector<std::string_view>& arguments)
             if (!line.sort) {
                 result.error = invalidValue(name, value,
                     "a column name, estimate or a column number from 1 to "
-                        + std::to_string(kEstimateColumn + 1) + ", then :desc to reverse");
+                        + std::to_string(kEstimateColumn + 1) + ", then :asc or :desc");
                 return result;
             }
         } else if (name == "--speeds") {
@@ -346,13 +346,21 @@ std::string usageText()
            "                              column, \"月額目安\" in the table and csv,\n"
            "                              MonthlyEstimate in json; join fees and options\n"
            "                              are left out, \"-\" where it cannot be worked out\n"
-           "  --sort COLUMN[:desc]        sort the rows once by COLUMN, ascending, or\n"
-           "                              descending with :desc; COLUMN is a column name\n"
-           "                              as json has it (Name, JoinFeeText,\n"
-           "                              MonthlyFeeText, ...; any case), estimate (needs\n"
-           "                              --hours), or a column number from 1 to 17;\n"
-           "                              amounts sort by value, \"-\" after them, and\n"
-           "                              equal rows keep their order\n"
+           "  --sort COLUMN[:asc|:desc]   sort the rows once by COLUMN, ascending (the\n"
+           "                              default, or :asc) or descending (:desc);\n"
+           "                              COLUMN is a column name as json has it (Name,\n"
+           "                              JoinFeeText, MonthlyFeeText, ...; any case),\n"
+           "                              estimate (needs --hours), or a column number\n"
+           "                              from 1 to 17. The rows sort as the window's\n"
+           "                              list does: by their texts, character by\n"
+           "                              character, not as numbers, a blank before \"-\"\n"
+           "                              and \"-\" before a digit. Amounts padded to\n"
+           "                              their column's width sort by value, \"-\" after\n"
+           "                              them, then an amount too long to be padded\n"
+           "                              (a bare number such as 123456789). :desc is\n"
+           "                              the exact reverse, so there \"-\" comes before\n"
+           "                              the padded amounts. Equal rows keep their\n"
+           "                              order in both directions\n"
            "\n"
            "  --help                      show this text\n"
            "  --version                   show the version\n"

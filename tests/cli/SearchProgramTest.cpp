@@ -280,7 +280,16 @@ TEST(CliSearchProgramEstimate, RejectsHoursAndSortsItCannotUse)
     }
     const std::string help = run({ "--help" }).out;
     EXPECT_NE(help.find("  --hours N "), std::string::npos);
-    EXPECT_NE(help.find("  --sort COLUMN[:desc] "), std::string::npos);
+    EXPECT_NE(help.find("  --sort COLUMN[:asc|:desc] "), std::string::npos);
+    // The help says what the sort does: by text, "-" after the padded amounts
+    // ascending and before them descending.
+    EXPECT_NE(help.find("not as numbers"), std::string::npos);
+    EXPECT_NE(help.find("so there \"-\" comes before"), std::string::npos);
+    const std::vector<std::string> ascending
+        = lines(run({ "--data", kPlain, "--hours", "40", "--sort", "estimate:asc" }).out);
+    EXPECT_EQ(ascending, lines(run({ "--data", kPlain, "--hours", "40", "--sort", "17" }).out));
+    ASSERT_EQ(ascending.size(), 4U);
+    EXPECT_TRUE(ascending.back().ends_with("\t-\n"));
 }
 
 TEST(CliSearchProgramDataFile, DefaultsToTheDataFileBesideTheProgram)
