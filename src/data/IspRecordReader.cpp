@@ -93,16 +93,9 @@ struct IspRecordReader::State
                 refill();
                 continue;
             }
-            switch (recordLineKind(found, maxLineBytes)) {
-            case RecordLineKind::Overlong:
-                ++skipped;
-                break;
-            case RecordLineKind::Blank:
-                break;
-            case RecordLineKind::Record:
+            if (holdsRecord(found, maxLineBytes, skipped)) {
                 line = found;
                 hasLine = true;
-                break;
             }
         }
         return true;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -13,15 +14,10 @@ namespace kumoroku {
 // True for a line that holds no record: empty, or blanks and TABs only.
 bool isBlankRecordLine(std::string_view line);
 
-// What one whole line (without its line end) is to the readers: a record, a
-// line that holds none, or one over maxBytes, passed over and counted.
-enum class RecordLineKind
-{
-    Record,
-    Blank,
-    Overlong
-};
-RecordLineKind recordLineKind(std::string_view line, std::size_t maxBytes);
+// What one whole line (without its line end) is to the readers: true for a
+// record; a blank line holds none, nor does one over maxBytes, which is
+// passed over and counted in overlong.
+bool holdsRecord(std::string_view line, std::size_t maxBytes, std::int64_t& overlong);
 
 // Where the readers' lines end: at LF or at a lone CR (so CRLF leaves an empty
 // line, which holds no record, and a file with old or mixed line ends loses no

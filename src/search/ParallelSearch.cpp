@@ -134,16 +134,8 @@ void forEachLine(
     while (p < stop) {
         const char* lineEnd = ends.next(p);
         const auto length = static_cast<std::size_t>(lineEnd - p);
-        switch (recordLineKind(std::string_view(p, length), IspRecordReader::kMaxLineBytes)) {
-        case RecordLineKind::Overlong:
-            ++skipped;
-            break;
-        case RecordLineKind::Blank:
-            break;
-        case RecordLineKind::Record:
+        if (holdsRecord(std::string_view(p, length), IspRecordReader::kMaxLineBytes, skipped))
             f(static_cast<std::size_t>(p - data), length);
-            break;
-        }
         p = lineEnd + 1;
     }
 }
