@@ -6,14 +6,14 @@
 
 #include "Version.h"
 #include "cli/CommandLine.h"
-#include "cli/RowFormat.h"
-#include "cli/RowSorter.h"
 #include "data/IspRecordReader.h"
 #include "data/WorkingCopy.h"
 #include "platform/DataLocations.h"
 #include "platform/SystemFolder.h"
 #include "platform/text/JapaneseText.h"
 #include "search/ParallelSearch.h"
+#include "search/RowTable.h"
+#include "search/RowWriter.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchRun.h"
 #include "search/SearchSession.h"
@@ -126,15 +126,17 @@ public:
         , m_estimate(estimate)
         , m_writeRow(rowWriter(format, estimate))
     {
-        if (sort)
-            m_sorter.emplace(sort->column, sort->descending);
+        if (sort) {
+            m_sorter.emplace();
+            m_sort = *sort;
+        }
         if (estimate)
             m_table.showEstimate();
         m_buffer.reserve(kFlushSize + 4096);
         if (m_format == OutputFormat::Csv)
-            cli::appendCsvHeader(m_buffer, m_estimate);
+            appendHeaderRow(m_buffer, RowDialect::Csv, m_estimate);
         else if (m_format == OutputFormat::Json)
-            cli::appendJsonOpen(m_buffer);
+            appendJsonOpen(m_buffer);
     }
 
     // Once standard output is gone, the rest of the search would be lost.
@@ -143,7 +145,7 @@ public:
     void rowListed(const ResultRow& row, std::int32_t, std::int32_t) override
     {
         if (m_sorter)
-            m_sorter->add(row);
+            m_sorter->append(row);
         else
             print(row);
     }
@@ -151,8 +153,15 @@ public:
     // Writes what is left; false when standard output could not take it all.
     bool finish()
     {
-        if (m_sorter)
-            m_sorter->write([this](const ResultRow& row) { print(row); });
+        if (m_sorter) {
+            m_sorter->sort(static_cast<std::size_t>(m_sort.column), m_sort.descending);
+            ResultRow row;
+            for (std::size_t i = 0; i < m_sorter->size(); ++i) {
+                m_sorter->copyRow(i, row);
+                print(row);
+            }
+            m_sorter->clear();
+        }
         if (m_format == OutputFormat::Table) {
             if (!m_table.write([this](std::string_view part) {
                     m_buffer += part;
@@ -160,7 +169,7 @@ public:
                 }))
                 m_writeFailed = true; // spooled rows were lost
         } else if (m_format == OutputFormat::Json)
-            cli::appendJsonClose(m_buffer, m_rows == 0);
+            appendJsonClose(m_buffer, m_rows == 0);
         flush();
         return std::fflush(stdout) == 0 && !m_writeFailed;
     }
@@ -171,7 +180,7 @@ public:
     bool writeRows(std::string_view rows)
     {
         if (m_sorter) {
-            m_sorter->addPacked(rows);
+            m_sorter->appendPacked(rows);
         } else if (rows.size() < kFlushSize) {
             m_buffer += rows;
             if (m_buffer.size() >= kFlushSize)
@@ -194,9 +203,7 @@ public:
     ParallelSearch::RowEncoder rowEncoder() const
     {
         if (m_sorter)
-            return [](std::string& out, const ResultRow& row, bool) {
-                cli::RowSorter::pack(out, row);
-            };
+            return [](std::string& out, const ResultRow& row, bool) { RowTable::pack(out, row); };
         return m_writeRow;
     }
 
@@ -209,18 +216,18 @@ private:
         switch (format) {
         case OutputFormat::Csv:
             return [estimate](std::string& out, const ResultRow& row, bool) {
-                cli::appendCsvRow(out, row, estimate);
+                appendRow(out, RowDialect::Csv, row, estimate);
             };
         case OutputFormat::Json:
             return [estimate](std::string& out, const ResultRow& row, bool first) {
-                cli::appendJsonRow(out, row, first, estimate);
+                appendJsonRow(out, row, first, estimate);
             };
         case OutputFormat::Table:
         case OutputFormat::Tsv:
             break;
         }
         return [estimate](std::string& out, const ResultRow& row, bool) {
-            cli::appendTsvRow(out, row, estimate);
+            appendRow(out, RowDialect::ScriptTsv, row, estimate);
         };
     }
 
@@ -254,9 +261,10 @@ private:
     OutputFormat m_format;
     bool m_estimate;
     ParallelSearch::RowEncoder m_writeRow;
-    std::optional<cli::RowSorter> m_sorter;
+    std::optional<RowTable> m_sorter;
+    cli::CommandLine::SortOrder m_sort {};
     std::string m_buffer;
-    cli::TableBuilder m_table;
+    TableBuilder m_table;
     std::size_t m_rows = 0;
     bool m_writeFailed = false;
     bool m_brokenPipe = false;

@@ -59,7 +59,7 @@ void SearchRun::runRecordLoop(SearchLoopHooks& hooks)
             continue;
 
         formatListedRow(record, m_filter, m_estimateHours, row);
-        countResultRow(record.Name, m_filter.prevName(), m_rowNumber, m_ispCount);
+        countListedRow(record.Name, m_filter.listedBefore(), m_rowNumber, m_ispCount);
         hooks.rowListed(row, m_rowNumber, m_ispCount);
         m_filter.remember(record);
     }

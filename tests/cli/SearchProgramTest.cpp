@@ -280,7 +280,16 @@ TEST(CliSearchProgramEstimate, RejectsHoursAndSortsItCannotUse)
     }
     const std::string help = run({ "--help" }).out;
     EXPECT_NE(help.find("  --hours N "), std::string::npos);
-    EXPECT_NE(help.find("  --sort COLUMN[:desc] "), std::string::npos);
+    EXPECT_NE(help.find("  --sort COLUMN[:asc|:desc] "), std::string::npos);
+    // The help says what the sort does: by text, "-" after the padded amounts
+    // ascending and before them descending.
+    EXPECT_NE(help.find("not as numbers"), std::string::npos);
+    EXPECT_NE(help.find("so there \"-\" comes before"), std::string::npos);
+    const std::vector<std::string> ascending
+        = lines(run({ "--data", kPlain, "--hours", "40", "--sort", "estimate:asc" }).out);
+    EXPECT_EQ(ascending, lines(run({ "--data", kPlain, "--hours", "40", "--sort", "17" }).out));
+    ASSERT_EQ(ascending.size(), 4U);
+    EXPECT_TRUE(ascending.back().ends_with("\t-\n"));
 }
 
 TEST(CliSearchProgramDataFile, DefaultsToTheDataFileBesideTheProgram)
@@ -408,6 +417,31 @@ TEST(CliSearchProgramDataFile, SaysHowManyOverlongLinesItSkipped)
             EXPECT_EQ(outcome.err,
                 plain.err + "kumoroku-search: " + data.string() + ": skipped " + skipped
                     + " longer than any record (over 4194304 bytes)\n");
+        }
+    }
+    EXPECT_FALSE(leftFiles());
+}
+
+// Controls in the data reach no output raw, in any format or path: only the
+// TABs and line ends each format needs itself.
+TEST(CliSearchProgramFormats, NoFormatPrintsARawControl)
+{
+    const fs::path data = testFolder() / "controls.dat";
+    using namespace std::string_literals;
+    std::ofstream(data, std::ios::binary)
+        << "Esc\x1B]0;PWN\x07Net,http://a.example/\x1B[2J,0,1,1000,1,,,0,33600,64,5,1,0,,1,1,"
+           "03_045_,0,nul\0del\x7F\x1B[31m\r\n"s;
+    for (const char* format : { "tsv", "csv", "json", "table" }) {
+        for (const char* threads : { "1", "3" }) {
+            const Outcome outcome = run({ "--data", data.string(), "--format", format, "--threads",
+                threads, "--hours", "10" });
+            EXPECT_EQ(outcome.status, 0);
+            EXPECT_NE(outcome.out.find("Esc"), std::string::npos) << format;
+            for (const char c : outcome.out) {
+                const auto byte = static_cast<unsigned char>(c);
+                EXPECT_TRUE((byte >= 0x20 && byte != 0x7F) || c == '\t' || c == '\n' || c == '\r')
+                    << format << " " << threads << " threads: byte " << static_cast<int>(byte);
+            }
         }
     }
     EXPECT_FALSE(leftFiles());

@@ -701,8 +701,8 @@ void Form1::mnuFileSave_Click()
 {
     if (m_status.SearchBusy || m_model->rowCount() == 0)
         return;
-    const QString csvFilter = qs(u"CSV (コンマ区切り) (*.csv)");
-    const QString tsvFilter = qs(u"タブ区切りテキスト (*.tsv *.txt)");
+    const QString csvFilter = qs(u"表計算ソフト用 CSV (コンマ区切り) (*.csv)");
+    const QString tsvFilter = qs(u"表計算ソフト用 タブ区切りテキスト (*.tsv *.txt)");
     QFileDialog dialog(this, qs(u"結果を保存"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -731,8 +731,8 @@ void Form1::mnuFileSave_Click()
 
     QList<int> rows(m_model->rowCount());
     std::iota(rows.begin(), rows.end(), 0);
-    const std::string table
-        = m_listView1->tableText(tsv ? TableFormat::Tsv : TableFormat::Csv, rows);
+    const std::string table = m_listView1->tableText(
+        tsv ? RowDialect::SpreadsheetTsv : RowDialect::SpreadsheetCsv, rows);
     const std::optional<SaveFailure> failure = writeResultFile(path, table);
     if (!failure)
         return;

@@ -120,9 +120,9 @@ QList<int> ResultListView::displayedColumns() const
     return columns;
 }
 
-std::string ResultListView::tableText(TableFormat format, const QList<int>& rows) const
+std::string ResultListView::tableText(RowDialect dialect, const QList<int>& rows) const
 {
-    std::string out(tableStart(format));
+    std::string out(rowsStart(dialect));
     if (model() == nullptr)
         return out;
     const QList<int> columns = displayedColumns();
@@ -134,7 +134,7 @@ std::string ResultListView::tableText(TableFormat format, const QList<int>& rows
             const QStringView view(texts[c]);
             cells[c] = std::u16string_view(view.utf16(), static_cast<std::size_t>(view.size()));
         }
-        appendTableRow(out, format, cells);
+        appendRow(out, dialect, cells);
     };
     appendLine([this](int column) {
         return model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
@@ -151,7 +151,7 @@ void ResultListView::copySelection()
     const QList<int> rows = selectedRows();
     if (rows.isEmpty())
         return;
-    const std::string text = tableText(TableFormat::Tsv, rows);
+    const std::string text = tableText(RowDialect::SpreadsheetTsv, rows);
     QGuiApplication::clipboard()->setText(
         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }

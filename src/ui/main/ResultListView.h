@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/TableExport.h"
+#include "search/RowWriter.h"
 
 #include <QHeaderView>
 #include <QList>
@@ -51,7 +51,7 @@ public:
     // Logical column indices in the order the header shows them.
     QList<int> displayedColumns() const;
     // The given rows with a header line first, columns as displayed.
-    std::string tableText(TableFormat format, const QList<int>& rows) const;
+    std::string tableText(RowDialect dialect, const QList<int>& rows) const;
     // Ctrl+C: the selected rows as TSV with their headers, to the clipboard.
     void copySelection();
 

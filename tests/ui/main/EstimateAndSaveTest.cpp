@@ -189,7 +189,7 @@ private slots:
         // The user drags "入会金" to the front.
         header->moveSection(header->visualIndex(1), 0);
         const QByteArray withoutHours
-            = bytes(w.ListView1()->tableText(TableFormat::Csv, allRows(w)));
+            = bytes(w.ListView1()->tableText(RowDialect::SpreadsheetCsv, allRows(w)));
 
         w.FormEstimate()->setText(QStringLiteral("40"));
         w.Command1()->click();
@@ -243,7 +243,8 @@ private slots:
         w.Command1()->click();
         QCOMPARE(w.listModel()->columnCount(), ResultRow::ColumnCount);
         QCOMPARE(header->count(), ResultRow::ColumnCount);
-        QCOMPARE(bytes(w.ListView1()->tableText(TableFormat::Csv, allRows(w))), withoutHours);
+        QCOMPARE(
+            bytes(w.ListView1()->tableText(RowDialect::SpreadsheetCsv, allRows(w))), withoutHours);
 
         w.FormEstimate()->setText(QStringLiteral("10"));
         w.Command1()->click();
@@ -325,7 +326,8 @@ private slots:
         const QByteArray saved = fileBytes(m_folder / written.toStdString());
         const bool csv = filter == 0;
         QCOMPARE(saved,
-            bytes(w.ListView1()->tableText(csv ? TableFormat::Csv : TableFormat::Tsv, { 0, 1 })));
+            bytes(w.ListView1()->tableText(
+                csv ? RowDialect::SpreadsheetCsv : RowDialect::SpreadsheetTsv, { 0, 1 })));
         const QString text = QString::fromUtf8(saved);
         const QStringList lines = text.split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 4);
