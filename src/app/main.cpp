@@ -1,5 +1,6 @@
 #include "Version.h"
 #include "platform/DataLocations.h"
+#include "platform/OptionParser.h"
 #include "search/SearchSession.h"
 #include "search/SearchStatus.h"
 #include "ui/main/Form1.h"
@@ -9,10 +10,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr int kExitUsage = 2;
+
+constexpr kumoroku::platform::OptionSpec kOptions[] = { { "help", false, 'h' }, { "version" } };
 
 std::string usageText()
 {
@@ -21,7 +26,7 @@ std::string usageText()
            "Opens the search window for the dial-up fee plans of Japanese Internet\n"
            "providers; kumoroku-search runs the same search from a command line.\n"
            "\n"
-           "  --help                      show this text\n"
+           "  -h, --help                  show this text\n"
            "  --version                   show the version\n"
            "\n"
            "Qt's own options, such as -platform or -style, are accepted too.\n"
@@ -58,12 +63,13 @@ int main(int argc, char* argv[])
     // Past a file size limit the copy's write fails and the search says so.
     kumoroku::ignoreFileSizeSignal();
     QApplication app(argc, argv);
-    // What is left once Qt has taken its own options is nothing we know.
-    if (const QStringList rest = QCoreApplication::arguments().mid(1); !rest.isEmpty()) {
-        std::fputs(
-            ("kumoroku: unknown argument: " + rest.front().toStdString() + "\n\n" + usageText())
-                .c_str(),
-            stderr);
+    // What is left once Qt has taken its own options (--help and --version
+    // are answered above) is read by the conventions of kumoroku-search.
+    if (const std::string error = kumoroku::platform::parseOptions(
+            kOptions, std::vector<std::string_view>(argv + 1, argv + argc))
+                                      .error;
+        !error.empty()) {
+        std::fputs(kumoroku::platform::usageErrorText("kumoroku", error).c_str(), stderr);
         return kExitUsage;
     }
     QApplication::setApplicationName(QStringLiteral("kumoroku"));

@@ -11,6 +11,7 @@
 #include "data/IspRecordReader.h"
 #include "data/WorkingCopy.h"
 #include "platform/DataLocations.h"
+#include "platform/OptionParser.h"
 #include "platform/SystemFolder.h"
 #include "platform/text/JapaneseText.h"
 #include "search/ParallelSearch.h"
@@ -359,7 +360,7 @@ int main(int argc, char** argv)
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const cli::ParseResult parsed = cli::parseCommandLine(arguments);
     if (!parsed.error.empty()) {
-        writeError("kumoroku-search: " + parsed.error + "\n\n" + cli::usageText());
+        writeError(platform::usageErrorText("kumoroku-search", parsed.error));
         return kExitUsage;
     }
     switch (parsed.commandLine.action) {

@@ -52,8 +52,12 @@ INSTANTIATE_TEST_SUITE_P(Arguments, AppCommandLine,
     ::testing::Values(Case { "Version", "--version", "", 0, versionLine.c_str(), "" },
         Case { "Help", "--help", "", 0, "$XDG_DATA_HOME/kumoroku", "" },
         Case { "HelpAfterQtOption", "-style fusion -h", "", 0, "Usage: kumoroku", "" },
-        Case { "UnknownArgument", "--frobnicate", "QT_QPA_PLATFORM=offscreen", 2, "",
-            "kumoroku: unknown argument: --frobnicate" }),
+        Case { "ShortHelp", "-h", "", 0, "Usage: kumoroku", "" },
+        Case { "UnknownOption", "--frobnicate", "QT_QPA_PLATFORM=offscreen", 2, "",
+            "kumoroku: unknown option '--frobnicate'\n"
+            "Try 'kumoroku --help' for more information.\n" },
+        Case { "Operand", "-- file", "QT_QPA_PLATFORM=offscreen", 2, "",
+            "kumoroku: unexpected argument 'file'\n" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

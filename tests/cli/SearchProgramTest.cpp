@@ -537,20 +537,35 @@ TEST(CliSearchProgramDataFile, StopsAndCleansUpOnInterrupt)
     }
 }
 
-TEST(CliSearchProgramUsage, ExitsWithTwoAndTheUsageOnUnknownOptions)
+// A usage error is two lines, as the GNU tools write it, not the whole help.
+TEST(CliSearchProgramUsage, ExitsWithTwoAndTwoLinesOnAUsageError)
 {
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>> {
-             { "--bogus" }, { "--nationwide", "sometimes" }, { "--format", "xml" }, { "extra" } }) {
-        const Outcome outcome = run(arguments);
-        EXPECT_EQ(outcome.status, 2) << arguments.front();
+    const struct
+    {
+        std::vector<std::string> arguments;
+        const char* error;
+    } cases[] = {
+        { { "--bogus" }, "unknown option '--bogus'" },
+        { { "--nationwide", "sometimes" },
+            "invalid value 'sometimes' for --nationwide (expected ignore|include|only)" },
+        { { "--format=xml" }, "invalid value 'xml' for --format (expected table|tsv|csv|json)" },
+        { { "extra" }, "unexpected argument 'extra'" },
+        { { "--", "--help" }, "unexpected argument '--help'" },
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = run(c.arguments);
+        EXPECT_EQ(outcome.status, 2) << c.error;
         EXPECT_EQ(outcome.out, "");
-        EXPECT_TRUE(outcome.err.starts_with("kumoroku-search: ")) << outcome.err;
-        EXPECT_NE(outcome.err.find("Usage: kumoroku-search"), std::string::npos);
+        EXPECT_EQ(outcome.err,
+            "kumoroku-search: " + std::string(c.error)
+                + "\nTry 'kumoroku-search --help' for more information.\n");
     }
 
-    const Outcome help = run({ "--help" });
-    EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: kumoroku-search")) << help.out;
+    for (const char* option : { "--help", "-h" }) {
+        const Outcome help = run({ option });
+        EXPECT_EQ(help.status, 0);
+        EXPECT_TRUE(help.out.starts_with("Usage: kumoroku-search")) << help.out;
+    }
     const Outcome version = run({ "--version" });
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.starts_with("kumoroku-search ")) << version.out;
