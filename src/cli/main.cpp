@@ -14,7 +14,6 @@
 #include "platform/OptionParser.h"
 #include "platform/SystemFolder.h"
 #include "platform/text/JapaneseText.h"
-#include "search/ParallelSearch.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchRun.h"
 #include "search/SearchSession.h"
@@ -93,6 +92,8 @@ std::string_view failureReason(SearchFailure failure)
         return "working copy could not be opened";
     case SearchFailure::CopyNotRead:
         return "working copy could not be read";
+    case SearchFailure::NoSearchThread:
+        return "no search thread could be started";
     }
     return "cannot be searched";
 }
@@ -118,7 +119,7 @@ void reportUnusableDataFile(const std::filesystem::path& dataFile, SearchFailure
 // Streams the listed rows to standard output in the chosen format; the table
 // needs every row for its widths and is written at the end, and so are sorted
 // rows.
-class RowPrinter final : public SearchLoopHooks
+class RowPrinter final : public SearchOutput
 {
 public:
     RowPrinter(
@@ -169,7 +170,7 @@ public:
     bool readerWentAway() const { return m_brokenPipe; }
 
     // Rows that ParallelSearch made with rowEncoder(), whole rows in order.
-    bool writeRows(std::string_view rows)
+    bool writeRows(std::string_view rows) override
     {
         if (m_sorter) {
             m_sorter->addPacked(rows);
@@ -184,16 +185,19 @@ public:
         }
         return !m_writeFailed;
     }
-    // Sorted rows are counted as they are printed.
+    // The rows the search listed; sorted rows are counted as they are printed.
     void countRows(std::int32_t rows)
     {
         if (!m_sorter)
-            m_rows += static_cast<std::size_t>(rows);
+            m_rows = static_cast<std::size_t>(rows);
     }
 
-    // The writer of the chosen format for one row, or the sorter's packing.
-    ParallelSearch::RowEncoder rowEncoder() const
+    // The writer of the chosen format for one row, or the sorter's packing;
+    // none for the table, which needs every row on one thread for its widths.
+    ParallelSearch::RowEncoder rowEncoder() const override
     {
+        if (m_format == OutputFormat::Table)
+            return {};
         if (m_sorter)
             return [](std::string& out, const ResultRow& row, bool) {
                 cli::RowSorter::pack(out, row);
@@ -280,57 +284,23 @@ int runSearch(const cli::CommandLine& line)
     SearchSession::removeStaleCopy(workFile);
 
     RowPrinter printer(format, criteria.EstimateHours.has_value(), line.sort);
-    std::int32_t ispCount = 0;
-    std::int64_t skipped = 0;
-    // The table needs every row on one thread for its widths, and one thread
-    // is the window's own way through the working copy.
-    if (format != OutputFormat::Table && line.threads.value_or(0) != 1) {
-        ParallelSearch::Outcome outcome;
-        // As the session sees them: out of memory, or no thread to search on.
-        std::string failure;
-        try {
-            ParallelSearch search(criteria, printer.rowEncoder(), { line.threads.value_or(0) });
-            outcome = search.run(
-                [&dataFile](
-                    const ParallelSearch::Announce& announce, const ParallelSearch::Push& push) {
-                    return StreamDataFile(dataFile, announce, push);
-                },
-                [&printer](std::string_view rows) { return printer.writeRows(rows); },
-                [&printer] { return printer.keepGoing(); });
-        } catch (const std::bad_alloc&) {
-            failure = failureReason(SearchFailure::OutOfMemory);
-        } catch (const std::system_error& error) {
-            failure = std::string("no search thread could be started (") + error.what() + ")";
-        }
-        if (outcome.sourceResult < 0) {
-            reportUnusableDataFile(dataFile, expandFailure(outcome.sourceResult));
-            return kExitFailed;
-        }
-        if (!failure.empty()) {
-            reportDataFileProblem(dataFile, failure);
-            return kExitFailed;
-        }
-        ispCount = outcome.ispCount;
-        skipped = outcome.skippedLineCount;
-        printer.countRows(outcome.rowNumber);
-    } else {
-        SearchSession session(dataFile, workFile);
-        if (!session.expand()) {
-            session.finish();
-            reportUnusableDataFile(dataFile, session.failure());
-            return kExitFailed;
-        }
-        if (session.open(criteria))
-            session.runRecordLoop(printer);
-        session.finish();
-        if (session.failure() != SearchFailure::None) {
-            // Rows already written stay; the status says the list is not whole.
-            reportDataFileProblem(dataFile, failureReason(session.failure()));
-            return kExitFailed;
-        }
-        ispCount = session.ispCount();
-        skipped = session.skippedLineCount();
+    SearchSession session(dataFile, workFile);
+    session.run(criteria, printer, line.threads.value_or(0));
+    if (session.expandResult() < 0) {
+        reportUnusableDataFile(dataFile, session.failure());
+        return kExitFailed;
     }
+    if (session.failure() != SearchFailure::None) {
+        // Rows already written stay; the status says the list is not whole.
+        std::string reason(failureReason(session.failure()));
+        if (!session.failureDetail().empty())
+            reason += " (" + session.failureDetail() + ")";
+        reportDataFileProblem(dataFile, reason);
+        return kExitFailed;
+    }
+    const std::int32_t ispCount = session.ispCount();
+    const std::int64_t skipped = session.skippedLineCount();
+    printer.countRows(session.rowNumber());
 
     const bool written = printer.finish();
     if (printer.readerWentAway()) {

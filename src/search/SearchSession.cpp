@@ -5,6 +5,7 @@
 #include <csignal>
 #include <exception>
 #include <new>
+#include <system_error>
 #include <utility>
 
 namespace kumoroku {
@@ -115,6 +116,70 @@ void SearchSession::runRecordLoop(SearchLoopHooks& hooks) noexcept
         m_run->runRecordLoop(hooks);
     } catch (const std::bad_alloc&) {
         fail(SearchFailure::OutOfMemory);
+    } catch (const std::exception&) {
+        fail(SearchFailure::CopyNotRead);
+    }
+}
+
+std::int32_t SearchSession::ispCount() const
+{
+    if (m_inMemory)
+        return m_inMemory->ispCount;
+    return m_run ? m_run->ispCount() : 0;
+}
+
+std::int32_t SearchSession::rowNumber() const
+{
+    if (m_inMemory)
+        return m_inMemory->rowNumber;
+    return m_run ? m_run->rowNumber() : 0;
+}
+
+std::int64_t SearchSession::skippedLineCount() const
+{
+    if (m_inMemory)
+        return m_inMemory->skippedLineCount;
+    return m_run ? m_run->skippedLineCount() : 0;
+}
+
+void SearchSession::run(
+    const SearchCriteria& criteria, SearchOutput& output, unsigned threads) noexcept
+{
+    ParallelSearch::RowEncoder encoder;
+    try {
+        if (threads != 1)
+            encoder = output.rowEncoder();
+    } catch (const std::exception&) {
+        fail(SearchFailure::OutOfMemory);
+    }
+    if (encoder) {
+        runInMemory(criteria, std::move(encoder), output, threads);
+    } else if (expand() && open(criteria)) {
+        runRecordLoop(output);
+    }
+    finish();
+}
+
+void SearchSession::runInMemory(const SearchCriteria& criteria, ParallelSearch::RowEncoder encoder,
+    SearchOutput& output, unsigned threads) noexcept
+{
+    if (m_failure != SearchFailure::None || m_finished)
+        return;
+    try {
+        ParallelSearch search(criteria, std::move(encoder), { threads });
+        m_inMemory = search.run(
+            [this](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push) {
+                return StreamDataFile(m_dataFile, announce, push);
+            },
+            [&output](std::string_view rows) { return output.writeRows(rows); },
+            [&output] { return output.keepGoing(); });
+        m_expandResult = m_inMemory->sourceResult;
+        fail(expandFailure(m_expandResult));
+    } catch (const std::bad_alloc&) {
+        fail(SearchFailure::OutOfMemory);
+    } catch (const std::system_error& error) {
+        m_failureDetail = error.what();
+        fail(SearchFailure::NoSearchThread);
     } catch (const std::exception&) {
         fail(SearchFailure::CopyNotRead);
     }

@@ -1,6 +1,7 @@
 #include "search/SearchSession.h"
 
 #include "data/WorkingCopy.h"
+#include "platform/text/JapaneseText.h"
 #include "support/TestFiles.h"
 
 #include <functional>
@@ -131,6 +132,65 @@ TEST_F(SearchSessionTest, FailedExpansionTellsWhyAndSkipsTheLaterSteps)
     EXPECT_EQ(session.failure(), SearchFailure::DataFileNotFound);
     EXPECT_FALSE(session.open(ReadSearchCriteria(CriteriaControls {})));
     EXPECT_EQ(session.failure(), SearchFailure::DataFileNotFound);
+}
+
+// One call, and the session picks the engine: the working copy on one thread
+// or for an output that takes rows only one by one; the data in memory else.
+TEST_F(SearchSessionTest, RunPicksTheEngineByThreadsAndOutput)
+{
+    class Output final : public SearchOutput
+    {
+    public:
+        explicit Output(bool encodes)
+            : m_encodes(encodes)
+        {
+        }
+        void rowListed(const ResultRow&, std::int32_t, std::int32_t) override { ++oneByOne; }
+        ParallelSearch::RowEncoder rowEncoder() const override
+        {
+            if (!m_encodes)
+                return {};
+            return [](std::string& out, const ResultRow& row, bool) {
+                out += text::toUtf8(row.columns[0]) + "\n";
+            };
+        }
+        bool writeRows(std::string_view rows) override
+        {
+            encoded += rows;
+            return true;
+        }
+        int oneByOne = 0;
+        std::string encoded;
+
+    private:
+        bool m_encodes;
+    };
+    const struct
+    {
+        bool encodes;
+        unsigned threads;
+        bool inMemory;
+    } cases[] = { { true, 1, false }, { false, 3, false }, { true, 3, true }, { true, 0, true } };
+    for (const auto& c : cases) {
+        Output output(c.encodes);
+        SearchSession session(m_data, m_copy);
+        session.run(ReadSearchCriteria(CriteriaControls {}), output, c.threads);
+        EXPECT_EQ(session.failure(), SearchFailure::None);
+        EXPECT_EQ(session.rowNumber(), 5);
+        EXPECT_EQ(session.ispCount(), 5);
+        EXPECT_EQ(output.oneByOne, c.inMemory ? 0 : 5) << c.threads;
+        EXPECT_EQ(output.encoded, c.inMemory ? "ISP1\nISP2\nISP3\nISP4\nISP5\n" : "") << c.threads;
+        EXPECT_EQ(entries(m_dir), std::vector<std::string> { "kumoroku.dat" });
+    }
+    // A data file that cannot be read fails alike on either engine.
+    fs::remove(m_data);
+    for (const unsigned threads : { 1U, 3U }) {
+        Output output(true);
+        SearchSession session(m_data, m_copy);
+        session.run(ReadSearchCriteria(CriteriaControls {}), output, threads);
+        EXPECT_EQ(session.expandResult(), kExpandFileNotFound) << threads;
+        EXPECT_EQ(session.failure(), SearchFailure::DataFileNotFound) << threads;
+    }
 }
 
 TEST(SearchFailure, EveryExpandResultHasItsFailure)

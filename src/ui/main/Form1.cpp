@@ -114,6 +114,8 @@ std::u16string_view failureReason(SearchFailure failure)
         return u"作業用ファイルを開けません。";
     case SearchFailure::CopyNotRead:
         return u"作業用ファイルを読み込めません。";
+    case SearchFailure::NoSearchThread:
+        break;
     }
     return u"";
 }
