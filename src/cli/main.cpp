@@ -67,37 +67,6 @@ void installStopHandlers()
     ignoreFileSizeSignal();
 }
 
-std::string_view failureReason(SearchFailure failure)
-{
-    switch (failure) {
-    case SearchFailure::None:
-        break;
-    case SearchFailure::DataFileNotFound:
-        return "not found";
-    case SearchFailure::DataFolderNotFound:
-        return "folder not found";
-    case SearchFailure::DataFileUnreadable:
-        return "unreadable";
-    case SearchFailure::CopyNotCreated:
-        return "temporary folder not writable";
-    case SearchFailure::DataFileDamaged:
-        return "damaged";
-    case SearchFailure::CopyNotWritten:
-        return "working copy could not be written (disk full?)";
-    case SearchFailure::OutOfMemory:
-        return "out of memory";
-    case SearchFailure::UnknownCompression:
-        return "unknown compression";
-    case SearchFailure::CopyNotOpened:
-        return "working copy could not be opened";
-    case SearchFailure::CopyNotRead:
-        return "working copy could not be read";
-    case SearchFailure::NoSearchThread:
-        return "no search thread could be started";
-    }
-    return "cannot be searched";
-}
-
 void writeError(std::string_view text)
 {
     std::fwrite(text.data(), 1, text.size(), stderr);
@@ -113,7 +82,7 @@ void reportDataFileProblem(const std::filesystem::path& dataFile, std::string_vi
 void reportUnusableDataFile(const std::filesystem::path& dataFile, SearchFailure failure)
 {
     writeError(text::toUtf8(kMissingDataFileMessage) + "\n");
-    reportDataFileProblem(dataFile, failureReason(failure));
+    reportDataFileProblem(dataFile, failureReason(failure).commandLine);
 }
 
 // Streams the listed rows to standard output in the chosen format; the table
@@ -292,7 +261,7 @@ int runSearch(const cli::CommandLine& line)
     }
     if (session.failure() != SearchFailure::None) {
         // Rows already written stay; the status says the list is not whole.
-        std::string reason(failureReason(session.failure()));
+        std::string reason(failureReason(session.failure()).commandLine);
         if (!session.failureDetail().empty())
             reason += " (" + session.failureDetail() + ")";
         reportDataFileProblem(dataFile, reason);

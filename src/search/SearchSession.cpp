@@ -1,7 +1,5 @@
 #include "search/SearchSession.h"
 
-#include "data/WorkingCopy.h"
-
 #include <csignal>
 #include <exception>
 #include <new>
@@ -15,33 +13,9 @@ void ignoreFileSizeSignal() noexcept
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-SearchFailure expandFailure(std::int32_t expandResult)
-{
-    if (expandResult >= 0)
-        return SearchFailure::None;
-    switch (expandResult) {
-    case kExpandFileNotFound:
-        return SearchFailure::DataFileNotFound;
-    case kExpandFolderNotFound:
-        return SearchFailure::DataFolderNotFound;
-    case kExpandCannotRead:
-        return SearchFailure::DataFileUnreadable;
-    case kExpandCannotCreate:
-        return SearchFailure::CopyNotCreated;
-    case kExpandWriteFailed:
-        return SearchFailure::CopyNotWritten;
-    case kExpandOutOfMemory:
-        return SearchFailure::OutOfMemory;
-    case kExpandUnknownAlgorithm:
-        return SearchFailure::UnknownCompression;
-    default:
-        return SearchFailure::DataFileDamaged;
-    }
-}
-
 SearchSession::SearchSession(std::filesystem::path dataFile, std::filesystem::path workFile)
     : m_dataFile(std::move(dataFile))
-    , m_workFile(std::move(workFile))
+    , m_copy(std::move(workFile))
 {
 }
 
@@ -79,7 +53,7 @@ bool SearchSession::expand() noexcept
     if (m_failure != SearchFailure::None || m_finished)
         return false;
     try {
-        m_expandResult = ExpandDataFile(m_dataFile, m_workFile);
+        m_expandResult = m_copy.ExpandDataFile(m_dataFile).result();
     } catch (const std::bad_alloc&) {
         m_expandResult = kExpandOutOfMemory;
     } catch (const std::exception&) {
@@ -97,7 +71,7 @@ bool SearchSession::open(const SearchCriteria& criteria) noexcept
     try {
         m_run.emplace(criteria);
         // What this search wrote, not whatever is at the path by now.
-        if (m_run->openDescriptor(WorkingCopyDescriptor(m_workFile)))
+        if (m_run->openDescriptor(m_copy.descriptor()))
             return true;
         fail(SearchFailure::CopyNotOpened);
     } catch (const std::bad_alloc&) {
@@ -197,7 +171,7 @@ void SearchSession::finish() noexcept
         } catch (const std::exception&) {
         }
     }
-    deleteCopy(m_workFile);
+    m_copy.remove();
 }
 
 } // namespace kumoroku

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "data/WorkingCopy.h"
 #include "search/ParallelSearch.h"
 #include "search/SearchCriteria.h"
+#include "search/SearchFailure.h"
 #include "search/SearchRun.h"
 
 #include <cstdint>
@@ -12,30 +14,10 @@
 
 namespace kumoroku {
 
-// Why a search ended other than at the end of its data or on a stop.
-enum class SearchFailure
-{
-    None,
-    DataFileNotFound,
-    DataFolderNotFound,
-    DataFileUnreadable,
-    CopyNotCreated, // the temporary folder cannot be written
-    DataFileDamaged, // damaged, cut short, or changed while it was copied
-    CopyNotWritten, // disk full, file size limit
-    OutOfMemory,
-    UnknownCompression,
-    CopyNotOpened,
-    CopyNotRead,
-    NoSearchThread, // not one thread could be started
-};
-
 // Both programs call this at start: past a file size limit the copy's write
 // then fails with kExpandWriteFailed and the copy is removed, instead of the
 // process being killed with its partial copy left behind.
 void ignoreFileSizeSignal() noexcept;
-
-// The failure that an ExpandDataFile result stands for; None for a size.
-SearchFailure expandFailure(std::int32_t expandResult);
 
 // Where a whole search (SearchSession::run) puts its rows. The sequential
 // engine hands them over one by one (the hooks); the parallel one as bytes
@@ -67,7 +49,8 @@ public:
 
     // At start-up: removes a working copy that a crashed run left at workFile.
     static void removeStaleCopy(const std::filesystem::path& workFile) noexcept;
-    // Deletes whatever working copy of this program is at workFile (closing).
+    // Deletes a working copy of this program at workFile that no running
+    // search claims (closing).
     static void deleteCopy(const std::filesystem::path& workFile) noexcept;
 
     // Expands the data file into the working copy; false on failure (the
@@ -105,7 +88,7 @@ private:
         SearchOutput& output, unsigned threads) noexcept;
 
     std::filesystem::path m_dataFile;
-    std::filesystem::path m_workFile;
+    WorkingCopy m_copy;
     std::optional<SearchRun> m_run;
     std::optional<ParallelSearch::Outcome> m_inMemory; // the parallel engine's counts
     std::string m_failureDetail;

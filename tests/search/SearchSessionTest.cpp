@@ -7,6 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -83,17 +84,32 @@ TEST_F(SearchSessionTest, ReadsItsOwnCopyAfterAnotherIsRenamedOverThePath)
     EXPECT_EQ(hooks.rows, 5);
 }
 
-// A copy that cannot be opened ends the search as a failure, never as a
-// search that found nothing.
-TEST_F(SearchSessionTest, CopyGoneBeforeItIsOpenedIsAFailure)
+// Each session owns its copy: a second one, at another path, neither
+// releases nor deletes the first's, and a delete by path does not reach a
+// copy that a session holds.
+TEST_F(SearchSessionTest, TwoSessionsKeepTheirOwnCopies)
 {
-    SearchSession session(m_data, m_copy);
-    ASSERT_TRUE(session.expand());
-    DeleteWorkingCopy(m_copy);
-    EXPECT_FALSE(session.open(ReadSearchCriteria(CriteriaControls {})));
+    const fs::path otherData = m_dir / "other.dat";
+    writeBytes(otherData, plans(2));
+    SearchSession first(m_data, m_copy);
+    ASSERT_TRUE(first.expand());
+    {
+        SearchSession second(otherData, m_dir / "other.tmp");
+        ASSERT_TRUE(second.expand());
+        ASSERT_TRUE(second.open(ReadSearchCriteria(CriteriaControls {})));
+        Hooks hooks;
+        second.runRecordLoop(hooks);
+        EXPECT_EQ(hooks.rows, 2);
+    }
+    SearchSession::deleteCopy(m_copy);
+    EXPECT_TRUE(fs::exists(m_copy));
+    ASSERT_TRUE(first.open(ReadSearchCriteria(CriteriaControls {})));
     Hooks hooks;
-    session.runRecordLoop(hooks);
-    EXPECT_EQ(session.failure(), SearchFailure::CopyNotOpened);
+    first.runRecordLoop(hooks);
+    EXPECT_EQ(hooks.rows, 5);
+    EXPECT_EQ(first.failure(), SearchFailure::None);
+    first.finish();
+    EXPECT_EQ(entries(m_dir), (std::vector<std::string> { "kumoroku.dat", "other.dat" }));
 }
 
 TEST_F(SearchSessionTest, FailuresEndTheSearchAsValuesAndLeaveNoCopy)
@@ -213,6 +229,25 @@ TEST(SearchFailure, EveryExpandResultHasItsFailure)
     };
     for (const auto& c : cases)
         EXPECT_EQ(expandFailure(c.result), c.failure) << c.result;
+}
+
+// One table says every failure in both front ends' words, each its own.
+TEST(SearchFailure, EveryFailureHasAReasonInBothFrontEnds)
+{
+    std::set<std::u16string_view> window;
+    std::set<std::string_view> commandLine;
+    for (int i = static_cast<int>(SearchFailure::DataFileNotFound);
+         i <= static_cast<int>(SearchFailure::NoSearchThread); ++i) {
+        const FailureReason& reason = failureReason(static_cast<SearchFailure>(i));
+        EXPECT_EQ(static_cast<int>(reason.failure), i);
+        EXPECT_TRUE(window.insert(reason.window).second) << i;
+        EXPECT_TRUE(commandLine.insert(reason.commandLine).second) << i;
+        EXPECT_FALSE(reason.window.empty() || reason.commandLine.empty()) << i;
+        if (reason.expandResult != 0) {
+            EXPECT_EQ(expandFailure(reason.expandResult), reason.failure) << i;
+        }
+    }
+    EXPECT_TRUE(failureReason(SearchFailure::None).commandLine.empty());
 }
 
 } // namespace
