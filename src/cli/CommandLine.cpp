@@ -2,6 +2,7 @@
 
 #include "platform/DataLocations.h"
 #include "platform/OptionParser.h"
+#include "platform/text/DisplayText.h"
 #include "platform/text/JapaneseText.h"
 #include "search/MonthlyEstimate.h"
 #include "search/ResultRow.h"
@@ -127,8 +128,8 @@ std::optional<CommandLine::SortOrder> parseSortOrder(std::string_view value)
 
 std::string invalidValue(std::string_view option, std::string_view value, std::string_view allowed)
 {
-    return "invalid value '" + std::string(value) + "' for " + std::string(option) + " (expected "
-        + std::string(allowed) + ")";
+    return "invalid value '" + text::escapedForDisplay(value) + "' for " + std::string(option)
+        + " (expected " + std::string(allowed) + ")";
 }
 
 } // namespace

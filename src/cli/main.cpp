@@ -13,6 +13,7 @@
 #include "platform/DataLocations.h"
 #include "platform/OptionParser.h"
 #include "platform/SystemFolder.h"
+#include "platform/text/DisplayText.h"
 #include "platform/text/JapaneseText.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchRun.h"
@@ -72,10 +73,12 @@ void writeError(std::string_view text)
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-// "kumoroku-search: FILE: WHAT" on standard error.
+// "kumoroku-search: FILE: WHAT" on standard error; the file's name as given,
+// escaped, so that no name can act on the terminal or pass for another.
 void reportDataFileProblem(const std::filesystem::path& dataFile, std::string_view what)
 {
-    writeError("kumoroku-search: " + dataFile.string() + ": " + std::string(what) + "\n");
+    writeError("kumoroku-search: " + text::escapedForDisplay(dataFile.string()) + ": "
+        + std::string(what) + "\n");
 }
 
 // The window's message for a data file that could not be used at all, then why.

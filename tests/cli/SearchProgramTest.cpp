@@ -537,6 +537,31 @@ TEST(CliSearchProgramDataFile, StopsAndCleansUpOnInterrupt)
     }
 }
 
+// Whatever comes from outside (an argument, a file name) is shown escaped in
+// the messages: no control, no bidirectional override reaches the terminal.
+TEST(CliSearchProgramUsage, MessagesEscapeWhatTheyEcho)
+{
+    const struct
+    {
+        std::vector<std::string> arguments;
+        const char* shown;
+    } cases[] = {
+        { { "--data", "x\x1B]0;PWN\a" }, "kumoroku-search: x\\x1B]0;PWN\\x07: not found\n" },
+        { { "--data", "report\u202Evsc.dat", "--threads", "1" },
+            "kumoroku-search: report\\u202Evsc.dat: not found\n" },
+        { { "--sort", "\x1B[2J" }, "kumoroku-search: invalid value '\\x1B[2J' for --sort" },
+        { { "--\x1B[2J" }, "kumoroku-search: unknown option '--\\x1B[2J'\n" },
+        { { "--", "\x9B" }, "kumoroku-search: unexpected argument '\\x9B'\n" },
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = run(c.arguments);
+        EXPECT_NE(outcome.err.find(c.shown), std::string::npos) << outcome.err;
+        for (const char byte : outcome.err)
+            EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20) << outcome.err;
+        EXPECT_EQ(outcome.err.find("\u202E"), std::string::npos) << outcome.err;
+    }
+}
+
 // A usage error is two lines, as the GNU tools write it, not the whole help.
 TEST(CliSearchProgramUsage, ExitsWithTwoAndTwoLinesOnAUsageError)
 {
