@@ -280,18 +280,20 @@ int runSearch(const cli::CommandLine& line)
         std::signal(SIGPIPE, SIG_DFL);
         std::raise(SIGPIPE);
     }
-    writeError(text::toUtf8(finalStatusText(ispCount)) + "\n");
-    if (skipped > 0)
-        reportDataFileProblem(dataFile,
-            "skipped " + std::to_string(skipped) + (skipped == 1 ? " line" : " lines")
-                + " longer than any record (over " + std::to_string(IspRecordReader::kMaxLineBytes)
-                + " bytes)");
+    // The count says how many providers the rows on standard output list: a
+    // stopped run, or rows that did not all get out, leave it unsaid.
     if (g_stopSignal != 0)
         std::raise(g_stopSignal);
     if (!written) {
         writeError("kumoroku-search: the rows could not be written to standard output\n");
         return kExitFailed;
     }
+    writeError(text::toUtf8(finalStatusText(ispCount)) + "\n");
+    if (skipped > 0)
+        reportDataFileProblem(dataFile,
+            "skipped " + std::to_string(skipped) + (skipped == 1 ? " line" : " lines")
+                + " longer than any record (over " + std::to_string(IspRecordReader::kMaxLineBytes)
+                + " bytes)");
     return kExitSearched;
 }
 

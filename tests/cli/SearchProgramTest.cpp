@@ -67,23 +67,24 @@ bool leftFiles()
     return false;
 }
 
-// shell: run before the program in the same shell (a ulimit, say).
+// shell: run before the program in the same shell (a ulimit, say); out:
+// where standard output goes instead of the file that outcome.out reads.
 Outcome run(const std::vector<std::string>& arguments, const fs::path& program = kProgram,
-    const std::string& shell = {})
+    const std::string& shell = {}, const fs::path& out = testFolder() / "stdout")
 {
     fs::create_directories(tempFolder());
     std::string command = shell + "env -u XDG_RUNTIME_DIR TMPDIR="
         + shellQuoted(tempFolder().string() + "/") + " " + shellQuoted(program.string());
     for (const auto& argument : arguments)
         command += " " + shellQuoted(argument);
-    const fs::path out = testFolder() / "stdout";
     const fs::path err = testFolder() / "stderr";
     command += " <" + shellQuoted("/dev/null") + " >" + shellQuoted(out.string()) + " 2>"
         + shellQuoted(err.string());
     const int status = std::system(command.c_str());
     Outcome outcome;
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = readBytes(out);
+    if (fs::is_regular_file(out))
+        outcome.out = readBytes(out);
     outcome.err = readBytes(err);
     return outcome;
 }
@@ -91,6 +92,13 @@ Outcome run(const std::vector<std::string>& arguments, const fs::path& program =
 std::string statusLine(int ispCount)
 {
     return kumoroku::text::toUtf8(kumoroku::finalStatusText(ispCount)) + "\n";
+}
+
+// Any count line at all, whatever its number.
+bool saysACount(const std::string& err)
+{
+    return err.find(kumoroku::text::toUtf8(kumoroku::finalStatusText(0)).substr(1))
+        != std::string::npos;
 }
 
 const std::vector<std::string> kAllRows = lines(readBytes(kFixtures / "small.expected.tsv"));
@@ -385,6 +393,24 @@ TEST(CliSearchProgramDataFile, FileSizeLimitFailsTheCopyAndLeavesNothing)
     EXPECT_FALSE(leftFiles());
 }
 
+// Rows that could not be written leave the count unsaid, on either engine and
+// in every format: there is no list on standard output that it could count.
+TEST(CliSearchProgramDataFile, SaysNoCountWhenTheRowsCouldNotBeWritten)
+{
+    for (const char* threads : { "1", "2" }) {
+        for (const char* format : { "tsv", "csv", "json", "table" }) {
+            const Outcome outcome = run({ "--data", (kFixtures / "small.dat").string(), "--format",
+                                            format, "--threads", threads },
+                kProgram, {}, "/dev/full");
+            EXPECT_EQ(outcome.status, 1) << format << ", " << threads << " threads";
+            EXPECT_EQ(
+                outcome.err, "kumoroku-search: the rows could not be written to standard output\n")
+                << format << ", " << threads << " threads";
+        }
+    }
+    EXPECT_FALSE(leftFiles());
+}
+
 // A line far longer than any record is skipped and counted, one of blanks
 // too; the records around it are listed as usual, on one thread or many.
 TEST(CliSearchProgramDataFile, SaysHowManyOverlongLinesItSkipped)
@@ -524,16 +550,19 @@ TEST(CliSearchProgramDataFile, StopsAndCleansUpOnInterrupt)
             out << records;
     }
     fs::create_directories(tempFolder());
+    const fs::path err = testFolder() / "interrupted.err";
     for (const char* threads : { "1", "2" }) {
         const std::string command
             = "env -u XDG_RUNTIME_DIR TMPDIR=" + shellQuoted(tempFolder().string()) + " bash -c "
             + shellQuoted(shellQuoted(kProgram.string()) + " --threads " + threads + " --data "
-                + shellQuoted(big.string())
-                + " 2>/dev/null > >(sleep 1.5; cat >/dev/null) & pid=$!; sleep 0.5;"
+                + shellQuoted(big.string()) + " 2>" + shellQuoted(err.string())
+                + " > >(sleep 1.5; cat >/dev/null) & pid=$!; sleep 0.5;"
                   " kill -INT $pid; wait $pid");
         const int status = std::system(command.c_str());
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 128 + SIGINT) << threads;
         EXPECT_FALSE(leftFiles()) << threads;
+        // A stopped search lists only part of the data: no count of it.
+        EXPECT_FALSE(saysACount(readBytes(err))) << threads << ": " << readBytes(err);
     }
 }
 
