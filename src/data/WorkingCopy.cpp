@@ -167,6 +167,15 @@ struct SizeRefused
 {
 };
 
+// The one refusal of content too large to search, before any of it is read,
+// for the working copy and for the read into memory alike. An engine that
+// streams the file instead of holding it would lift it here.
+void refuseTooLarge(std::uint64_t size)
+{
+    if (size > kMaxDataSize)
+        throw SizeRefused();
+}
+
 // The source no longer has the size and time it had when it was opened.
 bool changedSince(int fd, const struct stat& before)
 {
@@ -211,7 +220,7 @@ struct OpenedSource
 std::int32_t resultOf(std::int64_t copied)
 {
     if (copied > std::numeric_limits<std::int32_t>::max())
-        return kExpandDamaged; // more than the result can tell: no data file of ours
+        return kExpandDamaged; // grew past the bound while it was copied
     if (copied >= 0)
         return static_cast<std::int32_t>(copied);
     switch (static_cast<SzddError>(copied)) {
@@ -306,7 +315,12 @@ ExpandOutcome WorkingCopy::ExpandDataFile(const std::filesystem::path& source)
         ::fsetxattr(out.descriptor(), kMarkName, kMarkValue, sizeof kMarkValue - 1, 0);
     }
 
-    std::int32_t result = resultOf(SzddFile::copy(in, out));
+    std::int32_t result = 0;
+    try {
+        result = resultOf(SzddFile::copy(in, out, refuseTooLarge));
+    } catch (const SizeRefused&) {
+        result = kExpandTooLarge;
+    }
     if (result >= 0 && opened.changed())
         result = kExpandDamaged; // cut short or rewritten while copied
     in.close();
@@ -416,14 +430,12 @@ std::int32_t StreamDataFile(const std::filesystem::path& source,
                 return push(std::string_view(reinterpret_cast<const char*>(data), size));
             },
             [&](std::uint64_t size) {
-                // More than the result can tell: no data file of ours.
-                if (size > std::numeric_limits<std::int32_t>::max())
-                    throw SizeRefused();
+                refuseTooLarge(size);
                 announce(size);
                 announced = size;
             }));
     } catch (const SizeRefused&) {
-        return kExpandDamaged;
+        return kExpandTooLarge;
     } catch (const std::bad_alloc&) {
         return kExpandOutOfMemory;
     }

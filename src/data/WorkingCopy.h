@@ -20,7 +20,12 @@ enum ExpandResult : std::int32_t
     kExpandWriteFailed = -6,
     kExpandOutOfMemory = -7,
     kExpandUnknownAlgorithm = -8,
+    kExpandTooLarge = -9, // 2 GiB of content or more (kMaxDataSize)
 };
+
+// The most content, in bytes, that a search takes: a size and a row count
+// must fit the results' int32.
+inline constexpr std::uint64_t kMaxDataSize = 0x7FFF'FFFF;
 
 // The working copy's path: the temporary folder's text (ending in '/') followed
 // by "kensaku.tmp"; with no temporary folder, the bare name, so the copy is
@@ -66,7 +71,8 @@ public:
     // Expands the data file (SZDD-compressed or plain) into a complete
     // working copy at path(); a copy made before is deleted first. On a
     // failure no partial copy is left (a failure that has no code of its own
-    // gives kExpandDamaged). The copy is written beside path() and renamed
+    // gives kExpandDamaged). Content over kMaxDataSize is refused before any
+    // of it is copied. The copy is written beside path() and renamed
     // into place when complete; in a folder open to others a file already at
     // path() is never replaced (the copy then keeps its own name beside it).
     // A source whose size or modification time changes while it is copied

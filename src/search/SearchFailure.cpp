@@ -9,7 +9,7 @@ namespace kumoroku {
 
 namespace {
 
-constexpr std::array<FailureReason, 12> kReasons { {
+constexpr std::array<FailureReason, 13> kReasons { {
     { SearchFailure::None, 0, u"", "" },
     { SearchFailure::DataFileNotFound, kExpandFileNotFound, u"データファイルがありません。",
         "not found" },
@@ -33,6 +33,9 @@ constexpr std::array<FailureReason, 12> kReasons { {
         "working copy could not be read" },
     { SearchFailure::NoSearchThread, 0, u"検索用のスレッドを開始できません。",
         "no search thread could be started" },
+    { SearchFailure::DataFileTooLarge, kExpandTooLarge,
+        u"データファイルが大きすぎます(2 GiB 以上は検索できません)。",
+        "too large (2 GiB or more)" },
 } };
 
 } // namespace

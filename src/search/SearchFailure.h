@@ -20,6 +20,7 @@ enum class SearchFailure
     CopyNotOpened,
     CopyNotRead,
     NoSearchThread, // not one thread could be started
+    DataFileTooLarge, // more than a search takes (kMaxDataSize)
 };
 
 // The one table of what a failure is called: the ExpandDataFile code that

@@ -346,6 +346,10 @@ TEST(CliSearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
         const std::string whole = readBytes(kFixtures / "small-szdd.dat");
         std::ofstream(damaged, std::ios::binary) << whole.substr(0, whole.size() / 2);
     }
+    // Sparse: 2 GiB that take no room on the disk.
+    const fs::path huge = testFolder() / "2GiB.dat";
+    std::ofstream(huge, std::ios::binary) << readBytes(kFixtures / "small.dat");
+    fs::resize_file(huge, std::uintmax_t { 2 } << 30);
     const std::string message = kumoroku::text::toUtf8(kumoroku::kMissingDataFileMessage) + "\n";
     const struct
     {
@@ -355,6 +359,7 @@ TEST(CliSearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
         { testFolder() / "absent.dat", "not found" },
         { testFolder() / "no-such-folder" / "kumoroku.dat", "folder not found" },
         { damaged, "damaged" },
+        { huge, "too large (2 GiB or more)" },
     };
     // The working copy's search and the search in memory say the same.
     for (const char* threads : { "1", "3" }) {

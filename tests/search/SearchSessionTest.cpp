@@ -225,6 +225,7 @@ TEST(SearchFailure, EveryExpandResultHasItsFailure)
         { kExpandWriteFailed, SearchFailure::CopyNotWritten },
         { kExpandOutOfMemory, SearchFailure::OutOfMemory },
         { kExpandUnknownAlgorithm, SearchFailure::UnknownCompression },
+        { kExpandTooLarge, SearchFailure::DataFileTooLarge },
         { -99, SearchFailure::DataFileDamaged },
     };
     for (const auto& c : cases)
@@ -237,7 +238,7 @@ TEST(SearchFailure, EveryFailureHasAReasonInBothFrontEnds)
     std::set<std::u16string_view> window;
     std::set<std::string_view> commandLine;
     for (int i = static_cast<int>(SearchFailure::DataFileNotFound);
-         i <= static_cast<int>(SearchFailure::NoSearchThread); ++i) {
+         i <= static_cast<int>(SearchFailure::DataFileTooLarge); ++i) {
         const FailureReason& reason = failureReason(static_cast<SearchFailure>(i));
         EXPECT_EQ(static_cast<int>(reason.failure), i);
         EXPECT_TRUE(window.insert(reason.window).second) << i;

@@ -194,6 +194,25 @@ std::vector<Fault> faults()
                 return std::pair { d / "kumoroku.dat", d / "kensaku.tmp" };
             },
             kExpandUnknownAlgorithm },
+        // Sparse: 2 GiB that take no room, refused before any byte is copied.
+        { "tooLargePlain",
+            [](const fs::path& d) {
+                writeBytes(d / "kumoroku.dat", "data");
+                fs::resize_file(d / "kumoroku.dat", std::uintmax_t { 2 } << 30);
+                return std::pair { d / "kumoroku.dat", d / "kensaku.tmp" };
+            },
+            kExpandTooLarge },
+        { "tooLargeCompressed",
+            [](const fs::path& d) {
+                // A header that declares 2 GiB, with room enough to hold them.
+                std::string packed = SzddWriter::compress(sampleText(10));
+                packed[13] = '\x80';
+                packed[10] = packed[11] = packed[12] = '\0';
+                writeBytes(d / "kumoroku.dat", packed);
+                fs::resize_file(d / "kumoroku.dat", std::uintmax_t { 256 } << 20);
+                return std::pair { d / "kumoroku.dat", d / "kensaku.tmp" };
+            },
+            kExpandTooLarge },
     };
 }
 
