@@ -1,6 +1,7 @@
 #include "Version.h"
 #include "platform/DataLocations.h"
 #include "platform/OptionParser.h"
+#include "platform/text/DisplayText.h"
 #include "search/SearchSession.h"
 #include "search/SearchStatus.h"
 #include "ui/main/Form1.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -53,12 +55,37 @@ bool answeredAtOnce(int argc, char** argv, int& status)
     return false;
 }
 
+bool isSet(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// Without a display to reach and no platform asked for, Qt aborts with a
+// core dump and advice to reinstall; this says what is missing instead.
+bool noDisplayAtAll(int argc, char** argv)
+{
+    if (isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"))
+        return false;
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return false;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     if (int status = 0; answeredAtOnce(argc, argv, status))
         return status;
+    if (noDisplayAtAll(argc, argv)) {
+        std::fputs(("kumoroku: no display found; to run it under a virtual X server: xvfb-run -a "
+                       + kumoroku::text::escapedForDisplay(argc > 0 ? argv[0] : "kumoroku") + "\n")
+                       .c_str(),
+            stderr);
+        return 1;
+    }
 
     // Past a file size limit the copy's write fails and the search says so.
     kumoroku::ignoreFileSizeSignal();

@@ -47,6 +47,9 @@ TEST_P(AppCommandLine, AnswersAsTheCommandLineDoes)
 }
 
 const std::string versionLine = std::string("kumoroku ") + kumoroku::kVersion + "\n";
+const std::string noDisplayLine
+    = std::string("kumoroku: no display found; to run it under a virtual X server: xvfb-run -a ")
+    + KUMOROKU_BIN_DIR + "/kumoroku\n";
 
 INSTANTIATE_TEST_SUITE_P(Arguments, AppCommandLine,
     ::testing::Values(Case { "Version", "--version", "", 0, versionLine.c_str(), "" },
@@ -57,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(Arguments, AppCommandLine,
             "kumoroku: unknown option '--frobnicate'\n"
             "Try 'kumoroku --help' for more information.\n" },
         Case { "Operand", "-- file", "QT_QPA_PLATFORM=offscreen", 2, "",
-            "kumoroku: unexpected argument 'file'\n" }),
+            "kumoroku: unexpected argument 'file'\n" },
+        // One line that says what is missing, not Qt's abort and core dump.
+        Case { "NoDisplay", "", "-u QT_QPA_PLATFORM", 1, "", noDisplayLine.c_str() }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
