@@ -20,6 +20,8 @@ namespace {
 constexpr int kExitUsage = 2;
 
 constexpr kumoroku::platform::OptionSpec kOptions[] = { { "help", false, 'h' }, { "version" } };
+constexpr std::size_t kHelp = 0;
+constexpr std::size_t kVersion = 1;
 
 std::string usageText()
 {
@@ -36,21 +38,28 @@ std::string usageText()
         + kumoroku::platform::dataFoldersHelpText();
 }
 
-// Answered before the window system is reached, so they work without a display.
+// The help or the version on standard output; the exit status.
+int answer(std::size_t option)
+{
+    std::fputs(option == kHelp ? usageText().c_str()
+                               : (std::string("kumoroku ") + kumoroku::kVersion + "\n").c_str(),
+        stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// Answered before the window system is reached, so they work without a
+// display (their abbreviations are answered once Qt has taken its options).
 bool answeredAtOnce(int argc, char** argv, int& status)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0)
-            break;
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(usageText().c_str(), stdout);
-        } else if (std::strcmp(argv[i], "--version") == 0) {
-            std::fputs((std::string("kumoroku ") + kumoroku::kVersion + "\n").c_str(), stdout);
-        } else {
-            continue;
+            status = answer(kHelp);
+            return true;
         }
-        status = std::fflush(stdout) == 0 ? 0 : 1;
-        return true;
+        if (std::strcmp(argv[i], "--version") == 0) {
+            status = answer(kVersion);
+            return true;
+        }
     }
     return false;
 }
@@ -92,13 +101,14 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     // What is left once Qt has taken its own options (--help and --version
     // are answered above) is read by the conventions of kumoroku-search.
-    if (const std::string error = kumoroku::platform::parseOptions(
-            kOptions, std::vector<std::string_view>(argv + 1, argv + argc))
-                                      .error;
-        !error.empty()) {
-        std::fputs(kumoroku::platform::usageErrorText("kumoroku", error).c_str(), stderr);
+    const kumoroku::platform::ParsedOptions options = kumoroku::platform::parseOptions(
+        kOptions, std::vector<std::string_view>(argv + 1, argv + argc));
+    if (!options.error.empty()) {
+        std::fputs(kumoroku::platform::usageErrorText("kumoroku", options.error).c_str(), stderr);
         return kExitUsage;
     }
+    if (!options.options.empty())
+        return answer(options.options.front().option);
     QApplication::setApplicationName(QStringLiteral("kumoroku"));
     QApplication::setApplicationVersion(QLatin1String(kumoroku::kVersion));
     // Lets a desktop group the windows with the launcher and find the icon.

@@ -56,6 +56,9 @@ INSTANTIATE_TEST_SUITE_P(Arguments, AppCommandLine,
         Case { "Help", "--help", "", 0, "$XDG_DATA_HOME/kumoroku", "" },
         Case { "HelpAfterQtOption", "-style fusion -h", "", 0, "Usage: kumoroku", "" },
         Case { "ShortHelp", "-h", "", 0, "Usage: kumoroku", "" },
+        // Abbreviated, as kumoroku-search takes them; answered once Qt is up.
+        Case { "AbbreviatedVersion", "--vers", "QT_QPA_PLATFORM=offscreen", 0, versionLine.c_str(),
+            "" },
         Case { "UnknownOption", "--frobnicate", "QT_QPA_PLATFORM=offscreen", 2, "",
             "kumoroku: unknown option '--frobnicate'\n"
             "Try 'kumoroku --help' for more information.\n" },
