@@ -67,23 +67,24 @@ bool leftFiles()
     return false;
 }
 
-// shell: run before the program in the same shell (a ulimit, say).
+// shell: run before the program in the same shell (a ulimit, say); out:
+// where standard output goes instead of the file that outcome.out reads.
 Outcome run(const std::vector<std::string>& arguments, const fs::path& program = kProgram,
-    const std::string& shell = {})
+    const std::string& shell = {}, const fs::path& out = testFolder() / "stdout")
 {
     fs::create_directories(tempFolder());
     std::string command = shell + "env -u XDG_RUNTIME_DIR TMPDIR="
         + shellQuoted(tempFolder().string() + "/") + " " + shellQuoted(program.string());
     for (const auto& argument : arguments)
         command += " " + shellQuoted(argument);
-    const fs::path out = testFolder() / "stdout";
     const fs::path err = testFolder() / "stderr";
     command += " <" + shellQuoted("/dev/null") + " >" + shellQuoted(out.string()) + " 2>"
         + shellQuoted(err.string());
     const int status = std::system(command.c_str());
     Outcome outcome;
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = readBytes(out);
+    if (fs::is_regular_file(out))
+        outcome.out = readBytes(out);
     outcome.err = readBytes(err);
     return outcome;
 }
@@ -91,6 +92,13 @@ Outcome run(const std::vector<std::string>& arguments, const fs::path& program =
 std::string statusLine(int ispCount)
 {
     return kumoroku::text::toUtf8(kumoroku::finalStatusText(ispCount)) + "\n";
+}
+
+// Any count line at all, whatever its number.
+bool saysACount(const std::string& err)
+{
+    return err.find(kumoroku::text::toUtf8(kumoroku::finalStatusText(0)).substr(1))
+        != std::string::npos;
 }
 
 const std::vector<std::string> kAllRows = lines(readBytes(kFixtures / "small.expected.tsv"));
@@ -347,6 +355,10 @@ TEST(CliSearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
         const std::string whole = readBytes(kFixtures / "small-szdd.dat");
         std::ofstream(damaged, std::ios::binary) << whole.substr(0, whole.size() / 2);
     }
+    // Sparse: 2 GiB that take no room on the disk.
+    const fs::path huge = testFolder() / "2GiB.dat";
+    std::ofstream(huge, std::ios::binary) << readBytes(kFixtures / "small.dat");
+    fs::resize_file(huge, std::uintmax_t { 2 } << 30);
     const std::string message = kumoroku::text::toUtf8(kumoroku::kMissingDataFileMessage) + "\n";
     const struct
     {
@@ -356,6 +368,7 @@ TEST(CliSearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
         { testFolder() / "absent.dat", "not found" },
         { testFolder() / "no-such-folder" / "kumoroku.dat", "folder not found" },
         { damaged, "damaged" },
+        { huge, "too large (2 GiB or more)" },
     };
     // The working copy's search and the search in memory say the same.
     for (const char* threads : { "1", "3" }) {
@@ -391,6 +404,24 @@ TEST(CliSearchProgramDataFile, FileSizeLimitFailsTheCopyAndLeavesNothing)
     EXPECT_NE(
         outcome.err.find(": working copy could not be written (disk full?)\n"), std::string::npos)
         << outcome.err;
+    EXPECT_FALSE(leftFiles());
+}
+
+// Rows that could not be written leave the count unsaid, on either engine and
+// in every format: there is no list on standard output that it could count.
+TEST(CliSearchProgramDataFile, SaysNoCountWhenTheRowsCouldNotBeWritten)
+{
+    for (const char* threads : { "1", "2" }) {
+        for (const char* format : { "tsv", "csv", "json", "table" }) {
+            const Outcome outcome = run({ "--data", (kFixtures / "small.dat").string(), "--format",
+                                            format, "--threads", threads },
+                kProgram, {}, "/dev/full");
+            EXPECT_EQ(outcome.status, 1) << format << ", " << threads << " threads";
+            EXPECT_EQ(
+                outcome.err, "kumoroku-search: the rows could not be written to standard output\n")
+                << format << ", " << threads << " threads";
+        }
+    }
     EXPECT_FALSE(leftFiles());
 }
 
@@ -558,33 +589,76 @@ TEST(CliSearchProgramDataFile, StopsAndCleansUpOnInterrupt)
             out << records;
     }
     fs::create_directories(tempFolder());
+    const fs::path err = testFolder() / "interrupted.err";
     for (const char* threads : { "1", "2" }) {
         const std::string command
             = "env -u XDG_RUNTIME_DIR TMPDIR=" + shellQuoted(tempFolder().string()) + " bash -c "
             + shellQuoted(shellQuoted(kProgram.string()) + " --threads " + threads + " --data "
-                + shellQuoted(big.string())
-                + " 2>/dev/null > >(sleep 1.5; cat >/dev/null) & pid=$!; sleep 0.5;"
+                + shellQuoted(big.string()) + " 2>" + shellQuoted(err.string())
+                + " > >(sleep 1.5; cat >/dev/null) & pid=$!; sleep 0.5;"
                   " kill -INT $pid; wait $pid");
         const int status = std::system(command.c_str());
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 128 + SIGINT) << threads;
         EXPECT_FALSE(leftFiles()) << threads;
+        // A stopped search lists only part of the data: no count of it.
+        EXPECT_FALSE(saysACount(readBytes(err))) << threads << ": " << readBytes(err);
     }
 }
 
-TEST(CliSearchProgramUsage, ExitsWithTwoAndTheUsageOnUnknownOptions)
+// Whatever comes from outside (an argument, a file name) is shown escaped in
+// the messages: no control, no bidirectional override reaches the terminal.
+TEST(CliSearchProgramUsage, MessagesEscapeWhatTheyEcho)
 {
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>> {
-             { "--bogus" }, { "--nationwide", "sometimes" }, { "--format", "xml" }, { "extra" } }) {
-        const Outcome outcome = run(arguments);
-        EXPECT_EQ(outcome.status, 2) << arguments.front();
+    const struct
+    {
+        std::vector<std::string> arguments;
+        const char* shown;
+    } cases[] = {
+        { { "--data", "x\x1B]0;PWN\a" }, "kumoroku-search: x\\x1B]0;PWN\\x07: not found\n" },
+        { { "--data", "report\u202Evsc.dat", "--threads", "1" },
+            "kumoroku-search: report\\u202Evsc.dat: not found\n" },
+        { { "--sort", "\x1B[2J" }, "kumoroku-search: invalid value '\\x1B[2J' for --sort" },
+        { { "--\x1B[2J" }, "kumoroku-search: unknown option '--\\x1B[2J'\n" },
+        { { "--", "\x9B" }, "kumoroku-search: unexpected argument '\\x9B'\n" },
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = run(c.arguments);
+        EXPECT_NE(outcome.err.find(c.shown), std::string::npos) << outcome.err;
+        for (const char byte : outcome.err)
+            EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20) << outcome.err;
+        EXPECT_EQ(outcome.err.find("\u202E"), std::string::npos) << outcome.err;
+    }
+}
+
+// A usage error is two lines, as the GNU tools write it, not the whole help.
+TEST(CliSearchProgramUsage, ExitsWithTwoAndTwoLinesOnAUsageError)
+{
+    const struct
+    {
+        std::vector<std::string> arguments;
+        const char* error;
+    } cases[] = {
+        { { "--bogus" }, "unknown option '--bogus'" },
+        { { "--nationwide", "sometimes" },
+            "invalid value 'sometimes' for --nationwide (expected ignore|include|only)" },
+        { { "--format=xml" }, "invalid value 'xml' for --format (expected table|tsv|csv|json)" },
+        { { "extra" }, "unexpected argument 'extra'" },
+        { { "--", "--help" }, "unexpected argument '--help'" },
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = run(c.arguments);
+        EXPECT_EQ(outcome.status, 2) << c.error;
         EXPECT_EQ(outcome.out, "");
-        EXPECT_TRUE(outcome.err.starts_with("kumoroku-search: ")) << outcome.err;
-        EXPECT_NE(outcome.err.find("Usage: kumoroku-search"), std::string::npos);
+        EXPECT_EQ(outcome.err,
+            "kumoroku-search: " + std::string(c.error)
+                + "\nTry 'kumoroku-search --help' for more information.\n");
     }
 
-    const Outcome help = run({ "--help" });
-    EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: kumoroku-search")) << help.out;
+    for (const char* option : { "--help", "-h" }) {
+        const Outcome help = run({ option });
+        EXPECT_EQ(help.status, 0);
+        EXPECT_TRUE(help.out.starts_with("Usage: kumoroku-search")) << help.out;
+    }
     const Outcome version = run({ "--version" });
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.starts_with("kumoroku-search ")) << version.out;

@@ -87,37 +87,6 @@ std::function<QString(QFileDialog&)>& saveDialogHook()
     return hook;
 }
 
-// Why a search failed, as the message box's informative text and in the
-// status bar.
-std::u16string_view failureReason(SearchFailure failure)
-{
-    switch (failure) {
-    case SearchFailure::None:
-        break;
-    case SearchFailure::DataFileNotFound:
-        return u"データファイルがありません。";
-    case SearchFailure::DataFolderNotFound:
-        return u"データファイルのフォルダがありません。";
-    case SearchFailure::DataFileUnreadable:
-        return u"データファイルを読み込めません。";
-    case SearchFailure::CopyNotCreated:
-        return u"一時フォルダに作業用ファイルを作成できません。";
-    case SearchFailure::DataFileDamaged:
-        return u"データファイルが壊れているか、読み込み中に変更されました。";
-    case SearchFailure::CopyNotWritten:
-        return u"作業用ファイルを書き込めません(ディスクの空き不足?)。";
-    case SearchFailure::OutOfMemory:
-        return u"メモリが足りません。";
-    case SearchFailure::UnknownCompression:
-        return u"データファイルの圧縮形式に対応していません。";
-    case SearchFailure::CopyNotOpened:
-        return u"作業用ファイルを開けません。";
-    case SearchFailure::CopyNotRead:
-        return u"作業用ファイルを読み込めません。";
-    }
-    return u"";
-}
-
 // A missing data file is the designed end with no rows; every other failure
 // leaves a list that is not the search's answer, and the status says so.
 bool endsWithoutCount(SearchFailure failure)
@@ -759,7 +728,7 @@ void Form1::showFailureMessage(bool missingData, SearchFailure failure)
         return;
     QMessageBox box(missingData ? QMessageBox::NoIcon : QMessageBox::Warning, qs(kApplicationTitle),
         qs(missingData ? kMissingDataFileMessage : kSearchFailedMessage), QMessageBox::Ok, this);
-    box.setInformativeText(qs(failureReason(failure)));
+    box.setInformativeText(qs(failureReason(failure).window));
     execMessageBox(box);
 }
 
@@ -918,7 +887,7 @@ void Form1::finishSearch()
         setCancelButton(false);
         setDefaultButton(true);
         setStatusText(endsWithoutCount(m_failure)
-                ? qs(kSearchFailedStatusPrefix) + qs(failureReason(m_failure))
+                ? qs(kSearchFailedStatusPrefix) + qs(failureReason(m_failure).window)
                 : qs(finalStatusText(m_status.IspCount)));
         // The design's count text stays as it is; the notice stands beside it.
         m_skippedNotice->setText(
