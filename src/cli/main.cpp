@@ -278,7 +278,7 @@ int runSearch(const cli::CommandLine& line)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     SearchSession::removeStaleCopy(workFile);
 
-    RowPrinter printer(format, criteria.EstimateHours.has_value(), line.sort);
+    RowPrinter printer(format, criteria.EstimateMinutes.has_value(), line.sort);
     std::int32_t ispCount = 0;
     std::int64_t skipped = 0;
     // The table needs every row on one thread for its widths, and one thread

@@ -840,6 +840,14 @@ void Form1::Command1_Click()
             finishSearch();
         return;
     }
+    // Hours that ask for no estimate although typed are said, not ignored.
+    if (const QString problem = m_tabRTF->estimateHoursProblem(); !problem.isEmpty()) {
+        QMessageBox box(
+            QMessageBox::Warning, qs(kApplicationTitle), problem, QMessageBox::Ok, this);
+        execMessageBox(box);
+        m_tabRTF->focusEstimateHours();
+        return;
+    }
     m_searchActive = true;
     const auto searchEnded = qScopeGuard([this] { m_searchActive = false; });
     m_failure = SearchFailure::None;
@@ -866,7 +874,7 @@ void Form1::Command1_Click()
     const SearchCriteria criteria = ReadSearchCriteria(criteriaControls());
     setStatusText(qs(kInitialisingStatusText));
     m_model->clear();
-    prepareListForSearch(criteria.EstimateHours.has_value());
+    prepareListForSearch(criteria.EstimateMinutes.has_value());
     m_listView1->header()->setSortIndicator(-1, m_sortOrder);
     m_status.IspCount = 0;
     setSearchingStatusText(0);

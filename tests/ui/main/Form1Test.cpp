@@ -43,7 +43,8 @@ QString u(const char16_t* text)
 }
 
 constexpr char16_t kEstimateTip[]
-    = u"月に接続する時間を入力すると、一覧に月額の目安を表示します。空白なら表示しません。";
+    = u"月に接続する時間を入力すると、一覧に月額の目安を表示します。"
+      u"1.5 (1時間30分) のように小数でも入力できます。空白なら表示しません。";
 
 // Every criteria control of the window.
 QList<QWidget*> criteriaControls(const Form1& w)
