@@ -102,10 +102,22 @@ HelpViewer::HelpViewer(const HelpRequest& request, QWidget* parent)
         error = QStringLiteral("ヘルプファイル %1 は要素の入れ子が深すぎるため表示できません。")
                     .arg(request.file);
     if (error.isEmpty()) {
-        m_document->setHtml(text.html);
+        m_document->setHtml(breakLongRuns(text.html));
         if (tableDepth(*m_document) > kMaxTableDepth)
             error = QStringLiteral("ヘルプファイル %1 は表の入れ子が深すぎるため表示できません。")
                         .arg(request.file);
+        else if (const TableLoad load = tableLoad(*m_document); load.cells > kMaxTableCells)
+            error = QStringLiteral("ヘルプファイル %1 は表のセルが多すぎるため表示できません"
+                                   " (%2 個、表示できるのは %3 個まで)。")
+                        .arg(request.file)
+                        .arg(load.cells)
+                        .arg(kMaxTableCells);
+        else if (load.characters > kMaxTableCharacters)
+            error = QStringLiteral("ヘルプファイル %1 は表の中の文字が多すぎるため表示できません"
+                                   " (%2 文字、表示できるのは %3 文字まで)。")
+                        .arg(request.file)
+                        .arg(load.characters)
+                        .arg(kMaxTableCharacters);
     }
     if (error.isEmpty())
         m_anchor = anchorToShow(*m_document, request.topic);

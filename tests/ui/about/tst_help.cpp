@@ -15,6 +15,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QToolBar>
+#include <algorithm>
 #include <sys/stat.h>
 
 using kumoroku::help::HelpRequest;
@@ -110,6 +111,9 @@ private slots:
     void viewerWithoutFile();
     void unfitHelpFiles_data();
     void unfitHelpFiles();
+    void longRunsAreBroken_data();
+    void longRunsAreBroken();
+    void breaksKeepCharactersWhole();
     void resourcesAreNeverLoaded();
     void links_data();
     void links();
@@ -310,6 +314,33 @@ void HelpTest::unfitHelpFiles_data()
         << writeFile(QStringLiteral("closed.hlp"),
                repeated("<div><b>x</div><span>y</span><!-- <div><div> -->", 2000))
         << QString();
+    // Tables whose layout took Qt tens of seconds: too many cells in all,
+    // counted as Qt fills short rows, or too much text inside them.
+    const auto table = [](int rows, int columns, int cellLength) {
+        const QByteArray row
+            = "<tr>" + ("<td>" + QByteArray(cellLength, 'x') + "</td>").repeated(columns) + "</tr>";
+        return "<table border=\"1\">" + row.repeated(rows) + "</table>";
+    };
+    const auto cells = static_cast<int>(kumoroku::help::kMaxTableCells);
+    QTest::newRow("a table of 300 x 330")
+        << writeFile(QStringLiteral("cells.hlp"), page + table(300, 330, 1)) << "セルが多すぎる";
+    QTest::newRow("short rows filled past the cell bound")
+        << writeFile(QStringLiteral("padded.hlp"),
+               page + "<table><tr>" + QByteArray("<td>x</td>").repeated(100) + "</tr>"
+                   + QByteArray("<tr><td>y</td></tr>").repeated(cells / 100) + "</table>")
+        << "セルが多すぎる";
+    QTest::newRow("small tables past the cell bound") << writeFile(
+        QStringLiteral("tables.hlp"), page + table(10, 10, 1).repeated(cells / 100 + 1))
+                                                      << "セルが多すぎる";
+    QTest::newRow("small tables at the cell bound")
+        << writeFile(QStringLiteral("at-cells.hlp"), page + table(10, 10, 1).repeated(cells / 100))
+        << QString();
+    const auto characters = static_cast<int>(kumoroku::help::kMaxTableCharacters);
+    QTest::newRow("too much text in a table")
+        << writeFile(QStringLiteral("table-text.hlp"), page + table(1, 2, characters / 2 + 1))
+        << "文字が多すぎる";
+    QTest::newRow("text in a table below the bound") << writeFile(QStringLiteral("table-some.hlp"),
+        page + table(1, 2, characters / 4)) << QString();
     const QString link = tmpPath(QStringLiteral("link.hlp"));
     QFile::remove(link);
     QVERIFY(QFile::link(shippedHelp, link));
@@ -331,6 +362,70 @@ void HelpTest::unfitHelpFiles()
         QVERIFY(viewer.shownAnchor().isEmpty());
         QVERIFY2(shown.contains(path) && shown.contains(message), qPrintable(shown.left(200)));
     }
+}
+
+// Runs without a break opportunity took Qt time in the square of their
+// length to lay out (a word of 200 KB, 33 s): none longer than the bound
+// reaches the document, and the text is what it was but for the breaks.
+void HelpTest::longRunsAreBroken_data()
+{
+    QTest::addColumn<QString>("html");
+    const QString page = QStringLiteral("<p><a name=\"contents\">Contents</a></p>");
+    QTest::newRow("one word of 200 KB") << page + QString(200 * 1024, u'a');
+    QTest::newRow("200 words of 5,000")
+        << page + (QString(5000, u'a') + QLatin1Char(' ')).repeated(200);
+    QTest::newRow("a word across tags")
+        << page + QStringLiteral("<b>abc</b><i>def</i><span>ghi</span>").repeated(2000);
+    QTest::newRow("entities") << page + QStringLiteral("&amp;&#x3042;&lt;").repeated(2000);
+    QTest::newRow("no-break spaces") << page + QStringLiteral("a&nbsp;b\u00A0").repeated(2000);
+    QTest::newRow("kana without blanks") << page + QString::fromUtf16(u"あいうえお").repeated(2000);
+    QTest::newRow("pairs") << page + QString::fromUtf16(u"\U0001F600").repeated(3000);
+    QTest::newRow("in a table") << page + QStringLiteral("<table><tr><td>") + QString(3000, u'x')
+            + QStringLiteral("</td></tr></table>");
+    QTest::newRow("short words") << page
+            + QStringLiteral("short words, well broken. ").repeated(2000);
+}
+
+void HelpTest::longRunsAreBroken()
+{
+    QFETCH(QString, html);
+    const QString path = writeFile(QStringLiteral("long.hlp"), html.toUtf8());
+    HelpViewer viewer(HelpRequest { path, 0 });
+    QCOMPARE(viewer.shownAnchor(), QStringLiteral("contents"));
+    const QString shown = viewer.browser()->document()->toRawText();
+    int run = 0;
+    int longest = 0;
+    for (const QChar c : shown) {
+        // Paragraphs and the frames of tables break a run too.
+        const bool structure
+            = c == QChar::ParagraphSeparator || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+        run = kumoroku::help::isBreakOpportunity(c) || structure ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    QVERIFY2(longest <= kumoroku::help::kMaxUnbrokenRun, qPrintable(QString::number(longest)));
+    QTextDocument plain;
+    plain.setHtml(html);
+    QCOMPARE(QString(shown).remove(QChar(0x200B)), plain.toRawText());
+}
+
+// A break never cuts an entity, a surrogate pair or a character from its
+// mark, nor touches tags, attributes, comments, styles or scripts.
+void HelpTest::breaksKeepCharactersWhole()
+{
+    using kumoroku::help::breakLongRuns;
+    const auto u = [](const char16_t* text) { return QString::fromUtf16(text); };
+    QCOMPARE(breakLongRuns(u"abcdefgh", 3), u(u"abc\u200Bdef\u200Bgh"));
+    QCOMPARE(breakLongRuns(u"ab cd ef", 2), u(u"ab cd ef"));
+    QCOMPARE(breakLongRuns(u"a<b>b</b>c", 2), u(u"a<b>b</b>\u200Bc"));
+    QCOMPARE(breakLongRuns(u"&amp;&lt;&#x41;", 2), u(u"&amp;&lt;\u200B&#x41;"));
+    QCOMPARE(breakLongRuns(u"a\u00A0b", 2), u(u"a\u00A0\u200Bb"));
+    QCOMPARE(breakLongRuns(u"\U0001F600\U0001F600", 2), u(u"\U0001F600\u200B\U0001F600"));
+    QCOMPARE(breakLongRuns(u"a\U0001F600", 2), u(u"a\u200B\U0001F600"));
+    QCOMPARE(breakLongRuns(u"ae\u0301\u0301b", 2), u(u"ae\u0301\u0301\u200Bb"));
+    const QString untouched = QStringLiteral(
+        "<a href=\"#aaaaaaaa\" title='x>yyyyyyyy'>a</a><!-- cccccccc --><style>p{color:red}</style>"
+        "<script>dddddddd</script><STYLE type=\"text/css\">eeeeeeee</STYLE>");
+    QCOMPARE(breakLongRuns(untouched, 3), untouched);
 }
 
 void HelpTest::resourcesAreNeverLoaded()
