@@ -190,6 +190,7 @@ Form1::Form1(SearchStatus& status, std::filesystem::path dataFile,
     , m_status(status)
     , m_dataFile(dataFile.empty() ? platform::findDataFile("kumoroku.dat") : std::move(dataFile))
     , m_workFilePath(std::move(workFilePath))
+    , m_helpViewer(new HelpViewerProcess(this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qs(u"クモロク for Windows"));
@@ -509,6 +510,7 @@ void Form1::Form_Unload()
     else
         SearchSession::deleteCopy(m_workFilePath);
     delete m_form3.data();
+    m_helpViewer->close();
 }
 
 // ---- criteria pages ---------------------------------------------------------
@@ -612,12 +614,12 @@ int Form1::helpTopicFor(const QWidget* widget) const
 
 void Form1::showHelpForFocus()
 {
-    startHelpViewer(m_helpFile, helpTopicFor(focusWidget()));
+    m_helpViewer->show(m_helpFile, helpTopicFor(focusWidget()));
 }
 
 void Form1::mnuHelpHelp_Click()
 {
-    startHelpViewer(m_helpFile, 0);
+    m_helpViewer->show(m_helpFile, 0);
 }
 
 void Form1::mnuHelpVer_Click()

@@ -1,6 +1,8 @@
 #include "helpviewer/HelpDocument.h"
 #include "helpviewer/HelpFile.h"
 #include "helpviewer/HelpViewer.h"
+#include "helpviewer/TopicRequests.h"
+#include "platform/qt/ApplicationIcon.h"
 #include "platform/qt/HelpLauncher.h"
 #include "ui/main/UrlCatcher.h"
 
@@ -9,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -16,7 +20,10 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <algorithm>
+#include <csignal>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using kumoroku::help::HelpRequest;
 using kumoroku::help::HelpViewer;
@@ -105,6 +112,11 @@ private slots:
     void launcherArgumentsReachTheViewer_data();
     void launcherArgumentsReachTheViewer();
     void startCallsTheHook();
+    void oneViewerProcess();
+    void viewerEndsWithItsInput();
+    void topicRequests();
+    void requestedTopicComesToTheFront();
+    void viewerCarriesTheProgramsIcon();
     void shippedTopics_data();
     void shippedTopics();
     void viewerOpensAtTopic();
@@ -172,6 +184,7 @@ void HelpTest::launcherArgumentsReachTheViewer()
     const HelpRequest request = kumoroku::help::parseHelpArguments(command);
     QCOMPARE(request.file, file);
     QCOMPARE(request.topic, topic);
+    QVERIFY(request.requestsOnInput);
 }
 
 void HelpTest::startCallsTheHook()
@@ -180,12 +193,153 @@ void HelpTest::startCallsTheHook()
     kumoroku::setHelpLauncherForTesting([&calls](const QString& file, int topic) {
         calls.append({ file, topic });
     });
-    QVERIFY(kumoroku::startHelpViewer(QStringLiteral("/opt/k/kumoroku.hlp"), 17));
-    QVERIFY(kumoroku::startHelpViewer(QStringLiteral("/opt/k/kumoroku.hlp"), 0));
+    kumoroku::HelpViewerProcess viewer;
+    QVERIFY(viewer.show(QStringLiteral("/opt/k/kumoroku.hlp"), 17));
+    QVERIFY(viewer.show(QStringLiteral("/opt/k/kumoroku.hlp"), 0));
+    QCOMPARE(viewer.processId(), 0);
     kumoroku::setHelpLauncherForTesting({});
     const QList<QPair<QString, int>> expected { { QStringLiteral("/opt/k/kumoroku.hlp"), 17 },
         { QStringLiteral("/opt/k/kumoroku.hlp"), 0 } };
     QCOMPARE(calls, expected);
+}
+
+// Every F1 used to start another viewer, and they outlived the window: now
+// the second request goes to the running viewer on its standard input, and
+// closing ends it.
+void HelpTest::oneViewerProcess()
+{
+    // A stand-in that keeps what it is told.
+    const QString told = tmpPath(QStringLiteral("told.txt"));
+    const QString script = writeFile(QStringLiteral("fake-viewer.sh"),
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + told.toUtf8() + ".args'\nexec cat > '"
+            + told.toUtf8() + "'\n");
+    QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner));
+    QFile::remove(told);
+    {
+        kumoroku::HelpViewerProcess viewer;
+        viewer.setProgramForTesting(script);
+        QVERIFY(viewer.show(shippedHelp, 15));
+        const qint64 first = viewer.processId();
+        QVERIFY(first > 0);
+        QVERIFY(viewer.show(shippedHelp, 17));
+        QVERIFY(viewer.show(shippedHelp, 0));
+        QCOMPARE(viewer.processId(), first);
+        // Another help file is another viewer.
+        QVERIFY(viewer.show(tmpPath(QStringLiteral("other.hlp")), 16));
+        QVERIFY(viewer.processId() != first);
+        QCOMPARE(::kill(static_cast<pid_t>(first), 0), -1);
+        QVERIFY(viewer.show(shippedHelp, 18));
+        QVERIFY(viewer.show(shippedHelp, 19));
+        viewer.close();
+        QCOMPARE(viewer.processId(), 0);
+    }
+    QFile requests(told);
+    QVERIFY(requests.open(QIODevice::ReadOnly));
+    QCOMPARE(requests.readAll(), QByteArray("19\n"));
+    QFile arguments(told + QStringLiteral(".args"));
+    QVERIFY(arguments.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(arguments.readAll()).split(u'\n', Qt::SkipEmptyParts),
+        kumoroku::helpViewerArguments(shippedHelp, 18));
+
+    // The real viewer: one process for two requests, gone once closed.
+    kumoroku::HelpViewerProcess real;
+    QVERIFY(real.show(shippedHelp, 15));
+    const qint64 pid = real.processId();
+    QVERIFY(pid > 0);
+    QVERIFY(real.show(shippedHelp, 16));
+    QTest::qWait(200);
+    QCOMPARE(real.processId(), pid);
+    real.close();
+    QCOMPARE(::kill(static_cast<pid_t>(pid), 0), -1);
+}
+
+// The viewer ends by itself when its input closes, as when the program that
+// started it is killed.
+void HelpTest::viewerEndsWithItsInput()
+{
+    QProcess viewer;
+    viewer.setProcessChannelMode(QProcess::ForwardedChannels);
+    viewer.start(QStringLiteral(KUMOROKU_BIN_DIR "/kumoroku-help"),
+        kumoroku::helpViewerArguments(shippedHelp, 16));
+    QVERIFY(viewer.waitForStarted());
+    viewer.write("17\n");
+    QVERIFY(!viewer.waitForFinished(500));
+    viewer.closeWriteChannel();
+    QVERIFY(viewer.waitForFinished(10000));
+    QCOMPARE(viewer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(viewer.exitCode(), 0);
+}
+
+void HelpTest::topicRequests()
+{
+    using kumoroku::help::parseTopicRequest;
+    QCOMPARE(parseTopicRequest("15"), std::optional<int>(15));
+    QCOMPARE(parseTopicRequest(" 0 "), std::optional<int>(0));
+    QCOMPARE(parseTopicRequest("-1"), std::optional<int>());
+    QCOMPARE(parseTopicRequest("topic"), std::optional<int>());
+    QCOMPARE(parseTopicRequest(""), std::optional<int>());
+
+    int ends[2] = { -1, -1 };
+    QVERIFY(::pipe(ends) == 0);
+    kumoroku::help::TopicRequests requests(ends[0]);
+    QList<int> topics;
+    bool closed = false;
+    connect(&requests, &kumoroku::help::TopicRequests::topicRequested,
+        [&topics](int topic) { topics.append(topic); });
+    connect(&requests, &kumoroku::help::TopicRequests::closed, [&closed] { closed = true; });
+    // Split across writes, a line too long to be one, and one not a number.
+    const QByteArray sent = "15\n1" + QByteArray("7\nx\n") + QByteArray(100, '1') + "\n0\n";
+    QVERIFY(::write(ends[1], sent.constData(), 4) == 4);
+    QTRY_COMPARE(topics, QList<int> { 15 });
+    QVERIFY(::write(ends[1], sent.constData() + 4, static_cast<size_t>(sent.size() - 4))
+        == sent.size() - 4);
+    QTRY_COMPARE(topics, (QList<int> { 15, 17, 0 }));
+    QVERIFY(!closed);
+    ::close(ends[1]);
+    QTRY_VERIFY(closed);
+    ::close(ends[0]);
+}
+
+void HelpTest::requestedTopicComesToTheFront()
+{
+    const QString path = writeFile(QStringLiteral("front.hlp"), withFiller(""));
+    HelpViewer viewer(HelpRequest { path, 0 });
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QTRY_COMPARE(QApplication::activeWindow(), &other);
+    viewer.showMinimized();
+
+    viewer.showTopic(2);
+    QTRY_COMPARE(QApplication::activeWindow(), &viewer);
+    QVERIFY(!viewer.isMinimized());
+    QScrollBar* bar = viewer.browser()->verticalScrollBar();
+    QVERIFY(bar->value() > 0);
+    QVERIFY(viewer.backAction()->isEnabled());
+    // The contents are the top; a topic the file lacks shows them too.
+    viewer.showTopic(0);
+    QCOMPARE(bar->value(), 0);
+    viewer.showTopic(2);
+    viewer.showTopic(99);
+    QCOMPARE(bar->value(), 0);
+    viewer.goBack();
+    QVERIFY(bar->value() > 0);
+}
+
+// The same drawing as the main window's icon, not a copy of it.
+void HelpTest::viewerCarriesTheProgramsIcon()
+{
+    const HelpViewer viewer(HelpRequest { shippedHelp, 0 });
+    QVERIFY(!viewer.windowIcon().isNull());
+    QImage drawn(32, 32, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        kumoroku::paintApplicationIcon(painter, 32);
+    }
+    QCOMPARE(viewer.windowIcon().pixmap(32, 32).toImage().convertToFormat(drawn.format()), drawn);
 }
 
 void HelpTest::shippedTopics_data()

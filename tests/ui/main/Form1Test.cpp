@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 
@@ -775,6 +776,30 @@ private slots:
 
         w.mnuHelpHelp()->trigger();
         QCOMPARE(asked.last(), 0);
+    }
+
+    // Every F1 used to start another viewer, and the viewers stayed after the
+    // window closed: one viewer a window, and it ends with the window.
+    void helpViewerIsOnePerWindow()
+    {
+        Form1& w = *m_window;
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.helpViewer().processId(), 0);
+        w.Place1()->setFocus();
+        QTest::keyClick(&w, Qt::Key_F1);
+        const qint64 viewer = w.helpViewer().processId();
+        QVERIFY(viewer > 0);
+        w.TabRTF()->setCurrentIndex(1);
+        w.FormMoney1()->setFocus();
+        QTest::keyClick(&w, Qt::Key_F1);
+        w.mnuHelpHelp()->trigger();
+        QTest::qWait(100);
+        QCOMPARE(w.helpViewer().processId(), viewer);
+        QVERIFY(::kill(static_cast<pid_t>(viewer), 0) == 0);
+        w.close();
+        QCOMPARE(w.helpViewer().processId(), 0);
+        QCOMPARE(::kill(static_cast<pid_t>(viewer), 0), -1);
     }
 
     void columns()
