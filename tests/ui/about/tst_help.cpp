@@ -359,6 +359,8 @@ void HelpTest::shippedTopics_data()
                                 << "「速度」";
     QTest::newRow("home page page") << 18 << "topic-18"
                                     << "「ホームページ」";
+    QTest::newRow("estimate page") << 19 << "topic-19"
+                                   << "「目安」";
     QTest::newRow("result list") << 20 << "topic-20"
                                  << "一覧";
     QTest::newRow("data file") << 21 << "topic-21"

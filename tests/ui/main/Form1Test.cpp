@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <csignal>
@@ -776,6 +778,36 @@ private slots:
 
         w.mnuHelpHelp()->trigger();
         QCOMPARE(asked.last(), 0);
+    }
+
+    // The help file said "四つのページ" after the fifth page came: it names
+    // every page of the window, as many as there are, and the hours' rule.
+    void helpFileDescribesThePages()
+    {
+        QFile file(QStringLiteral(KUMOROKU_SOURCE_DIR "/resources/kumoroku.hlp"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        const auto topicText = [&html](int topic) {
+            const qsizetype start = html.indexOf(QStringLiteral("name=\"topic-%1\"").arg(topic));
+            QTextDocument section;
+            section.setHtml(
+                start < 0 ? QString() : html.mid(start, html.indexOf(u"<hr>", start) - start));
+            return section.toPlainText();
+        };
+        const QString howTo = topicText(11);
+        const CriteriaPages& pages = *m_window->TabRTF();
+        const QStringList counted { u(u"一つ"), u(u"二つ"), u(u"三つ"), u(u"四つ"), u(u"五つ"),
+            u(u"六つ") };
+        QCOMPARE(pages.count(), CriteriaPages::PageCount);
+        QVERIFY2(howTo.contains(counted.at(pages.count() - 1) + u(u"のページ")), qPrintable(howTo));
+        for (int i = 0; i < pages.count(); ++i)
+            QVERIFY2(
+                howTo.contains(u'「' + pages.tabText(i) + u'」'), qPrintable(pages.tabText(i)));
+        QVERIFY(howTo.contains(u(u"結果を保存")) && howTo.contains(QStringLiteral("Ctrl+C")));
+        const QString hours = topicText(19);
+        QVERIFY2(hours.contains(QStringLiteral("1.5")) && hours.contains(u(u"小数"))
+                && !hours.contains(u(u"整数")),
+            qPrintable(hours));
     }
 
     // Every F1 used to start another viewer, and the viewers stayed after the
