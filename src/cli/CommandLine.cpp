@@ -277,9 +277,10 @@ ParseResult parseCommandLine(const std::vector<std::string_view>& arguments)
             break;
         case Hours:
             controls.EstimateHoursText = text::fromUtf8(value);
-            if (!readEstimateHours(controls.EstimateHoursText))
-                result.error = invalidValue(
-                    name, value, "whole hours from 0 to " + std::to_string(kMaxEstimateHours));
+            if (!readEstimateMinutes(controls.EstimateHoursText).minutes)
+                result.error = invalidValue(name, value,
+                    "hours from 0 to " + std::to_string(kMaxEstimateHours)
+                        + ", a fraction allowed: 1.5 is 90 minutes");
             break;
         case Sort:
             line.sort = parseSortOrder(value);
@@ -355,7 +356,7 @@ std::string usageText()
            "\n"
            "Estimate and order:\n"
            "  --hours N                   add what each plan costs a month for N hours\n"
-           "                              online (a whole number, 0 to 744): the last\n"
+           "                              online (0 to 744; 1.5 is 90 minutes): the last\n"
            "                              column, \"月額目安\" in the table and csv,\n"
            "                              MonthlyEstimate in json; join fees and options\n"
            "                              are left out, \"-\" where it cannot be worked out\n"

@@ -264,7 +264,7 @@ int runSearch(const cli::CommandLine& line)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     SearchSession::removeStaleCopy(workFile);
 
-    RowPrinter printer(format, criteria.EstimateHours.has_value(), line.sort);
+    RowPrinter printer(format, criteria.EstimateMinutes.has_value(), line.sort);
     SearchSession session(dataFile, workFile);
     session.run(criteria, printer, line.threads.value_or(0));
     if (session.expandResult() < 0) {

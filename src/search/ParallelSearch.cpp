@@ -359,7 +359,7 @@ public:
                     // guess was the truth.
                     from = c.outBegin;
                     if (first) {
-                        formatListedRow(record, filter, m_criteria.EstimateHours, row);
+                        formatListedRow(record, filter, m_criteria.EstimateMinutes, row);
                         m_encoder(lead, row, true);
                         from = c.outEnd;
                     }
@@ -369,7 +369,7 @@ public:
                     prevAccessPoints = result.lastAccessPoints;
                     break;
                 }
-                formatListedRow(record, filter, m_criteria.EstimateHours, row);
+                formatListedRow(record, filter, m_criteria.EstimateMinutes, row);
                 m_encoder(lead, row, first);
                 prevName = record.Name;
                 prevAccessPoints = record.AccessPoints;
@@ -493,7 +493,7 @@ private:
                 ++result.listedTotal;
                 if (!hasListed || startsNewIsp(record.Name, before))
                     ++result.newTotal;
-                formatListedRow(record, filter, m_criteria.EstimateHours, row);
+                formatListedRow(record, filter, m_criteria.EstimateMinutes, row);
                 c.outBegin = result.out.size();
                 m_encoder(result.out, row, false);
                 c.outEnd = result.out.size();

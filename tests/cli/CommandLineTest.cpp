@@ -226,14 +226,16 @@ TEST(CliCommandLine, SortsByColumnNameAliasOrNumber)
     }
 }
 
-TEST(CliCommandLine, RejectsHoursThatAreNoWholeHoursOfAMonth)
+TEST(CliCommandLine, RejectsHoursThatAreNoHoursOfAMonth)
 {
-    for (const char* hours : { "", "745", "-1", "4.5", "40h", "forty", "99999999999" }) {
+    for (const char* hours :
+        { "", " ", "745", "744.5", "-1", "1e2", "40h", "forty", "99999999999" }) {
         EXPECT_EQ(parseCommandLine(views({ "--hours", hours })).error,
             "invalid value '" + std::string(hours)
-                + "' for --hours (expected whole hours from 0 to 744)");
+                + "' for --hours (expected hours from 0 to 744, a fraction allowed: 1.5 is 90 "
+                  "minutes)");
     }
-    for (const char* hours : { "0", "744", " 40 " })
+    for (const char* hours : { "0", "744", " 40 ", "1.5", "4.5" })
         EXPECT_EQ(parseCommandLine(views({ "--hours", hours })).error, "") << hours;
 }
 

@@ -5,6 +5,7 @@
 #include "search/SearchTexts.h"
 #include "support/TestFiles.h"
 
+#include <array>
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
@@ -178,10 +179,11 @@ TEST(CliSearchProgramFormats, WritesCsvJsonAndTable)
     EXPECT_EQ(table.err, statusLine(3));
 }
 
-// The fixture's rows with their estimates at 40 hours as a 17th column.
-std::vector<std::string> rowsWithEstimates()
+// The fixture's rows with their estimates (at 40 hours unless given) as a
+// 17th column.
+std::vector<std::string> rowsWithEstimates(
+    std::array<const char*, 4> estimates = { "   2000円", "   8000円", " 541250円", "-" })
 {
-    const char* const estimates[] = { "   2000円", "   8000円", " 541250円", "-" };
     std::vector<std::string> rows;
     for (std::size_t i = 0; i < kAllRows.size(); ++i) {
         const std::string& row = kAllRows[i];
@@ -208,6 +210,10 @@ TEST(CliSearchProgramEstimate, AddsTheColumnAndSortsInEveryFormat)
     EXPECT_EQ(tsv.err, statusLine(3));
     EXPECT_EQ(
         run({ "--data", kPlain, "--hours", "４０" }).out, joined(withEstimates, { 0, 1, 2, 3 }));
+    // An hour and a half: 30 units of 3 minutes on the metered plan, the
+    // included 10 hours not used up.
+    EXPECT_EQ(run({ "--data", kPlain, "--hours", "1.5" }).out,
+        joined(rowsWithEstimates({ "   2000円", "    300円", "   1250円", "-" }), { 0, 1, 2, 3 }));
     // Sorted without hours: the sixteen columns only.
     EXPECT_EQ(
         run({ "--data", kPlain, "--sort", "url:desc" }).out, joined(kAllRows, { 2, 3, 1, 0 }));
@@ -271,8 +277,8 @@ TEST(CliSearchProgramEstimate, RejectsHoursAndSortsItCannotUse)
         std::vector<std::string> arguments;
         const char* message;
     } cases[] = {
-        { { "--hours", "745" }, "invalid value '745' for --hours (expected whole hours" },
-        { { "--hours", "1.5" }, "invalid value '1.5' for --hours" },
+        { { "--hours", "745" }, "invalid value '745' for --hours (expected hours from 0 to 744" },
+        { { "--hours", "1e2" }, "invalid value '1e2' for --hours" },
         { { "--sort", "price" }, "invalid value 'price' for --sort" },
         { { "--sort", "estimate" }, "sorting by the estimate needs --hours" },
         { { "--hours", "40", "--sort", "18" }, "invalid value '18' for --sort" },

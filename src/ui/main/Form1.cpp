@@ -159,6 +159,7 @@ Form1::Form1(SearchStatus& status, std::filesystem::path dataFile,
     , m_status(status)
     , m_dataFile(dataFile.empty() ? platform::findDataFile("kumoroku.dat") : std::move(dataFile))
     , m_workFilePath(std::move(workFilePath))
+    , m_helpViewer(new HelpViewerProcess(this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qs(u"クモロク for Windows"));
@@ -478,6 +479,7 @@ void Form1::Form_Unload()
     else
         SearchSession::deleteCopy(m_workFilePath);
     delete m_form3.data();
+    m_helpViewer->close();
 }
 
 // ---- criteria pages ---------------------------------------------------------
@@ -581,12 +583,12 @@ int Form1::helpTopicFor(const QWidget* widget) const
 
 void Form1::showHelpForFocus()
 {
-    startHelpViewer(m_helpFile, helpTopicFor(focusWidget()));
+    m_helpViewer->show(m_helpFile, helpTopicFor(focusWidget()));
 }
 
 void Form1::mnuHelpHelp_Click()
 {
-    startHelpViewer(m_helpFile, 0);
+    m_helpViewer->show(m_helpFile, 0);
 }
 
 void Form1::mnuHelpVer_Click()
@@ -809,6 +811,14 @@ void Form1::Command1_Click()
             finishSearch();
         return;
     }
+    // Hours that ask for no estimate although typed are said, not ignored.
+    if (const QString problem = m_tabRTF->estimateHoursProblem(); !problem.isEmpty()) {
+        QMessageBox box(
+            QMessageBox::Warning, qs(kApplicationTitle), problem, QMessageBox::Ok, this);
+        execMessageBox(box);
+        m_tabRTF->focusEstimateHours();
+        return;
+    }
     m_searchActive = true;
     const auto searchEnded = qScopeGuard([this] { m_searchActive = false; });
     m_failure = SearchFailure::None;
@@ -835,7 +845,7 @@ void Form1::Command1_Click()
     const SearchCriteria criteria = ReadSearchCriteria(criteriaControls());
     setStatusText(qs(kInitialisingStatusText));
     m_model->clear();
-    prepareListForSearch(criteria.EstimateHours.has_value());
+    prepareListForSearch(criteria.EstimateMinutes.has_value());
     m_listView1->header()->setSortIndicator(-1, m_sortOrder);
     m_status.IspCount = 0;
     setSearchingStatusText(0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/qt/ApplicationIcon.h"
+
 #include <QFont>
 #include <QGroupBox>
 #include <QIcon>
@@ -23,13 +25,6 @@ void registerJapaneseUiFont();
 
 // "ＭＳ Ｐゴシック", 9 points, normal weight.
 QFont japaneseUiFont();
-
-// The program's icon, drawn rather than loaded so it needs no image plugin.
-QIcon applicationIcon();
-
-// The icon's drawing on a size × size square from the painter's origin; the
-// window's icon and the desktop's exported icons are both made from it.
-void paintApplicationIcon(QPainter& painter, int size);
 
 QString qs(std::u16string_view text);
 
