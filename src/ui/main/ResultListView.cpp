@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -38,11 +40,89 @@ protected:
     }
 };
 
+class ResultListHeader;
+
+// Asks the header how wide its resize grips are where the pointer is.
+class GripStyle final : public QProxyStyle
+{
+public:
+    explicit GripStyle(const ResultListHeader* header);
+
+    int pixelMetric(
+        PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
+
+private:
+    const ResultListHeader* m_header;
+};
+
+// Column headers whose resize grips leave a narrow section its middle: the
+// style's grips on either side of a section a few pixels wide would cover
+// all of it, and a click there could never sort.
+class ResultListHeader final : public QHeaderView
+{
+public:
+    explicit ResultListHeader(QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+        auto* const grips = new GripStyle(this);
+        grips->setParent(this);
+        setStyle(grips);
+    }
+
+    // The grip at each end of the section under the pointer: at most a third
+    // of the section, so that its middle third takes clicks.
+    int gripMargin(int styleMargin) const
+    {
+        const int logical = m_pointer < 0 ? -1 : logicalIndexAt(m_pointer);
+        if (logical < 0)
+            return styleMargin;
+        return std::min(styleMargin, sectionSize(logical) / 3);
+    }
+
+protected:
+    bool viewportEvent(QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            m_pointer = static_cast<QMouseEvent*>(event)->position().toPoint().x();
+            break;
+        default:
+            m_pointer = -1;
+            break;
+        }
+        const bool handled = QHeaderView::viewportEvent(event);
+        m_pointer = -1;
+        return handled;
+    }
+
+private:
+    int m_pointer = -1;
+};
+
+GripStyle::GripStyle(const ResultListHeader* header)
+    : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+    , m_header(header)
+{
+}
+
+int GripStyle::pixelMetric(
+    PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    const int value = QProxyStyle::pixelMetric(metric, option, widget);
+    if (metric == PM_HeaderGripMargin && widget == m_header)
+        return m_header->gripMargin(value);
+    return value;
+}
+
 } // namespace
 
 ResultListView::ResultListView(QWidget* parent)
     : QTableView(parent)
 {
+    setHorizontalHeader(new ResultListHeader(this));
     setShowGrid(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
