@@ -1,10 +1,14 @@
 #include "ui/main/ResultListView.h"
 
+#include "ui/main/UiLook.h"
+
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
@@ -144,6 +148,7 @@ ResultListView::ResultListView(QWidget* parent)
     header()->setMinimumSectionSize(0);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header()->setSortIndicatorShown(false);
+    connect(header(), &QHeaderView::sectionClicked, this, &ResultListView::columnClicked);
 
     // The desktop has no hover time of its own here; the tooltip delay is the
     // style's nearest "pointer at rest" time.
@@ -236,6 +241,57 @@ void ResultListView::copySelection()
         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
+QMenu* ResultListView::showContextMenu(const QPoint& globalPoint)
+{
+    auto* const menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("ListView1Menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QMenu* const sort = menu->addMenu(qs(u"並べ替え(&O)"));
+    sort->setObjectName(QStringLiteral("ListView1SortMenu"));
+    // The columns as the header shows them, keyed 1 to 9, then A, B, ...
+    const QString keys = QStringLiteral("123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    qsizetype key = 0;
+    for (const int column : displayedColumns()) {
+        if (header()->sectionSize(column) == 0 || model() == nullptr)
+            continue;
+        QString name = model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (name.isEmpty())
+            name = model()->headerData(column, Qt::Horizontal, Qt::AccessibleTextRole).toString();
+        if (key < keys.size())
+            name += QStringLiteral("(&%1)").arg(keys[key++]);
+        connect(sort->addAction(name), &QAction::triggered, this,
+            [this, column] { emit columnClicked(column); });
+    }
+    sort->setEnabled(!sort->isEmpty());
+    menu->addSeparator();
+    QAction* const copy = menu->addAction(qs(u"コピー(&C)"), this, &ResultListView::copySelection);
+    copy->setObjectName(QStringLiteral("ListView1Copy"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(!selectedRows().isEmpty());
+    if (m_saveAction != nullptr)
+        menu->addAction(m_saveAction);
+    menu->popup(globalPoint);
+    return menu;
+}
+
+void ResultListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    showContextMenu(
+        event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : keyboardMenuPoint());
+    event->accept();
+}
+
+// Below the current row's first visible cell, or the list's corner.
+QPoint ResultListView::keyboardMenuPoint() const
+{
+    const QRect cell = visualRect(currentIndex());
+    const QRect shown = viewport()->rect();
+    if (cell.isValid() && shown.intersects(cell))
+        return viewport()->mapToGlobal(
+            QPoint(std::max(cell.left(), shown.left()), std::min(cell.bottom(), shown.bottom())));
+    return viewport()->mapToGlobal(shown.topLeft());
+}
+
 void ResultListView::mousePressEvent(QMouseEvent* event)
 {
     QTableView::mousePressEvent(event);
@@ -277,6 +333,14 @@ void ResultListView::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Copy)) {
         copySelection();
+        event->accept();
+        return;
+    }
+    // The platform may send the Menu key as a context menu event of its own
+    // (xcb does, before the key); the menu is up by then and takes the key.
+    if (event->key() == Qt::Key_Menu
+        || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        showContextMenu(keyboardMenuPoint());
         event->accept();
         return;
     }

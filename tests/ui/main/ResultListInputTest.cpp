@@ -5,17 +5,22 @@
 #include "TestData.h"
 #include "platform/qt/QtText.h"
 #include "search/ResultRow.h"
+#include "search/SearchStatus.h"
+#include "ui/main/Form1.h"
 #include "ui/main/ResultListModel.h"
 #include "ui/main/ResultListView.h"
 #include "ui/main/UiLook.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <utility>
 
 using namespace kumoroku;
+using kumoroku::testing::makeRow;
 
 namespace {
 
@@ -36,6 +41,19 @@ void setUpAsDesigned(ResultListView& view, ResultListModel& model)
     for (int c = 0; c < model.columnCount(); ++c)
         view.header()->resizeSection(c, twips(ResultListModel::columnWidthTwips(c)));
     view.resize(700, 200);
+}
+
+QMenu* openPopup()
+{
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+QStringList columnTexts(const ResultListModel& model, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts.append(model.text(row, column));
+    return texts;
 }
 
 } // namespace
@@ -80,6 +98,78 @@ private slots:
             QCOMPARE(header->sectionSize(resized), before + 10);
         }
         QCOMPARE(clicked.count(), 1);
+    }
+
+    // The list's context menu opens from the keyboard and from the mouse;
+    // 並べ替え follows the header's rule, コピー copies as Ctrl+C does, and
+    // 結果を保存 is the main window's own command.
+    void contextMenuSortsCopiesAndSaves_data()
+    {
+        QTest::addColumn<QString>("opening");
+        QTest::newRow("Shift+F10") << QStringLiteral("Shift+F10");
+        QTest::newRow("Menu key") << QStringLiteral("Menu");
+        QTest::newRow("right click") << QStringLiteral("right click");
+    }
+
+    void contextMenuSortsCopiesAndSaves()
+    {
+        QFETCH(QString, opening);
+        SearchStatus status;
+        const auto folder = kumoroku::testing::scratchFolder("context_menu");
+        kumoroku::testing::writeDataFile(folder / "kumoroku.dat", { { u"ISP" } });
+        Form1 w(status, folder / "kumoroku.dat", folder / "kensaku.tmp");
+        ResultListView* const list = w.ListView1();
+        w.listModel()->appendRow(makeRow({ u"b", u" 500", u"B" }, u"http://b.example/"));
+        w.listModel()->appendRow(makeRow({ u"c", u"1000", u"C" }, u"http://c.example/"));
+        w.listModel()->appendRow(makeRow({ u"a", u"  50", u"A" }, u"http://a.example/"));
+        list->show();
+        w.show();
+        w.setOuterHeight(6500); // as a search leaves it, the list in view
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        list->setFocus();
+        list->selectionModel()->setCurrentIndex(w.listModel()->index(1, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const auto open = [&]() -> QMenu* {
+            if (opening == QLatin1String("Shift+F10"))
+                QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+            else if (opening == QLatin1String("Menu"))
+                QTest::keyClick(list, Qt::Key_Menu);
+            else // through the window, which makes the context menu event
+                QTest::mouseClick(w.windowHandle(), Qt::RightButton, {},
+                    list->viewport()->mapTo(&w, list->visualRect(list->currentIndex()).center()));
+            QMenu* const menu = openPopup();
+            return menu != nullptr && menu->objectName() == QLatin1String("ListView1Menu")
+                ? menu
+                : nullptr;
+        };
+
+        // 並べ替え(&O), then 区分, the third column: "3".
+        for (const QStringList& expected :
+            { QStringList { "A", "B", "C" }, QStringList { "C", "B", "A" } }) {
+            QMenu* const menu = open();
+            QVERIFY(menu != nullptr);
+            QTest::keyClick(menu, Qt::Key_O);
+            QMenu* const sort = openPopup();
+            QVERIFY(sort != nullptr && sort != menu);
+            QCOMPARE(sort->actions().size(), 15); // the URL column has no width
+            QCOMPARE(sort->actions().at(2)->text(), QStringLiteral("区分(&3)"));
+            QTest::keyClick(sort, Qt::Key_3);
+            QTRY_VERIFY(openPopup() == nullptr);
+            QCOMPARE(columnTexts(*w.listModel(), 2), expected);
+            QCOMPARE(w.LastSortColumn(), 3);
+        }
+
+        // The rows are now C, B, A; C is still the one selected.
+        QGuiApplication::clipboard()->clear();
+        QMenu* const menu = open();
+        QVERIFY(menu != nullptr);
+        QVERIFY(menu->actions().contains(w.mnuFileSave()));
+        QTest::keyClick(menu, Qt::Key_C);
+        QTRY_VERIFY(openPopup() == nullptr);
+        QCOMPARE(list->selectedRows(), QList<int> { 0 });
+        const std::string table = list->tableText(TableFormat::Tsv, { 0 });
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(table));
+        QVERIFY(table.find("\r\nc\t1000\tC\t") != std::string::npos);
     }
 };
 
