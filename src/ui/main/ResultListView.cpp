@@ -1,5 +1,6 @@
 #include "ui/main/ResultListView.h"
 
+#include "ui/main/ResultListDelegate.h"
 #include "ui/main/UiLook.h"
 
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionFocusRect>
-#include <QStyledItemDelegate>
 #include <algorithm>
 #include <vector>
 
@@ -23,37 +23,21 @@ namespace kumoroku {
 
 namespace {
 
-bool selectsRows(const QWidget* view)
-{
-    const auto* const items = qobject_cast<const QAbstractItemView*>(view);
-    return items != nullptr && items->selectionBehavior() == QAbstractItemView::SelectRows;
-}
-
-// With full-row selection the focus belongs to the row, not to one cell.
-class RowFocusDelegate final : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (selectsRows(option->widget))
-            option->state &= ~QStyle::State_HasFocus;
-    }
-};
-
 class ResultListHeader;
 
-// Asks the header how wide its resize grips are where the pointer is.
-class GripStyle final : public QProxyStyle
+// The header's style: it asks the header how wide its resize grips are
+// where the pointer is, and cuts a label too long for its section at the
+// right, so that a right-aligned one keeps its start (the header's own
+// elide mode does not reach the style's label in Qt 6.4).
+class HeaderStyle final : public QProxyStyle
 {
 public:
-    explicit GripStyle(const ResultListHeader* header);
+    explicit HeaderStyle(const ResultListHeader* header);
 
     int pixelMetric(
         PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget) const override;
 
 private:
     const ResultListHeader* m_header;
@@ -68,9 +52,9 @@ public:
     explicit ResultListHeader(QWidget* parent)
         : QHeaderView(Qt::Horizontal, parent)
     {
-        auto* const grips = new GripStyle(this);
-        grips->setParent(this);
-        setStyle(grips);
+        auto* const style = new HeaderStyle(this);
+        style->setParent(this);
+        setStyle(style);
     }
 
     // The grip at each end of the section under the pointer: at most a third
@@ -106,19 +90,32 @@ private:
     int m_pointer = -1;
 };
 
-GripStyle::GripStyle(const ResultListHeader* header)
+HeaderStyle::HeaderStyle(const ResultListHeader* header)
     : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
     , m_header(header)
 {
 }
 
-int GripStyle::pixelMetric(
+int HeaderStyle::pixelMetric(
     PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
 {
     const int value = QProxyStyle::pixelMetric(metric, option, widget);
     if (metric == PM_HeaderGripMargin && widget == m_header)
         return m_header->gripMargin(value);
     return value;
+}
+
+void HeaderStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+    const QWidget* widget) const
+{
+    const auto* const label = qstyleoption_cast<const QStyleOptionHeader*>(option);
+    if (element != CE_HeaderLabel || label == nullptr || widget != m_header) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    QStyleOptionHeader cut = *label;
+    cut.text = label->fontMetrics.elidedText(label->text, Qt::ElideRight, label->rect.width());
+    QProxyStyle::drawControl(element, &cut, painter, widget);
 }
 
 } // namespace
@@ -136,7 +133,7 @@ ResultListView::ResultListView(QWidget* parent)
     // Several rows at once, for copying them; a press still opens the row.
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setItemDelegate(new RowFocusDelegate(this));
+    setItemDelegate(new ResultListDelegate(this));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(0);

@@ -7,6 +7,7 @@
 #include "search/ResultRow.h"
 #include "search/SearchStatus.h"
 #include "ui/main/Form1.h"
+#include "ui/main/ResultListDelegate.h"
 #include "ui/main/ResultListModel.h"
 #include "ui/main/ResultListView.h"
 #include "ui/main/UiLook.h"
@@ -15,8 +16,12 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
+#include <QToolTip>
 #include <utility>
 
 using namespace kumoroku;
@@ -54,6 +59,20 @@ QStringList columnTexts(const ResultListModel& model, int column)
     for (int row = 0; row < model.rowCount(); ++row)
         texts.append(model.text(row, column));
     return texts;
+}
+
+// The cell as the list's delegate draws it at the design's width.
+QStyleOptionViewItem designCell(const ResultListView& list, const QModelIndex& index)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.widget = &list;
+    option.font = list.font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.rect = QRect(0, 0, twips(ResultListModel::columnWidthTwips(index.column())),
+        list.verticalHeader()->defaultSectionSize());
+    const auto* const delegate = qobject_cast<const ResultListDelegate*>(list.itemDelegate());
+    return delegate != nullptr ? delegate->cellOption(option, index) : option;
 }
 
 } // namespace
@@ -170,6 +189,110 @@ private slots:
         const std::string table = list->tableText(TableFormat::Tsv, { 0 });
         QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(table));
         QVERIFY(table.find("\r\nc\t1000\tC\t") != std::string::npos);
+    }
+
+    // After a search on the shipped data, at the design's widths and font:
+    // every amount below 10,000 yen shows whole with its 円, and every
+    // "NN時間"; the model keeps its padded texts; a cut cell's tooltip is
+    // its whole text.
+    void amountsShowWholeAtTheDesignWidths()
+    {
+        SearchStatus status;
+        const auto folder = kumoroku::testing::scratchFolder("shipped");
+        Form1 w(status, std::filesystem::path(KUMOROKU_SOURCE_DIR) / "resources" / "kumoroku.dat",
+            folder / "kensaku.tmp");
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.Command1()->click();
+        QTRY_VERIFY(w.ListView1()->isVisible());
+        const ResultListModel& model = *w.listModel();
+        QVERIFY(model.rowCount() > 100);
+        const ResultListView& list = *w.ListView1();
+        const QRegularExpression amount(QStringLiteral("^ *[0-9]{1,4}円$"));
+        const QRegularExpression hours(QStringLiteral("^ *[0-9]{1,2}時間$"));
+        int checked = 0;
+        QModelIndex cut;
+        QModelIndex whole;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            for (const int column : { 1, 3, 4, 6 }) {
+                const QModelIndex index = model.index(row, column);
+                const QString text = model.text(row, column);
+                const QStyleOptionViewItem cell = designCell(list, index);
+                QCOMPARE(cell.text, text.trimmed());
+                if (!(column == 6 ? hours : amount).match(text).hasMatch()) {
+                    if (!cut.isValid() && ResultListDelegate::isCut(cell))
+                        cut = index;
+                    continue;
+                }
+                ++checked;
+                whole = index;
+                QVERIFY2(!ResultListDelegate::isCut(cell),
+                    qPrintable(QStringLiteral("column %1: \"%2\"").arg(column).arg(text)));
+            }
+        }
+        QVERIFY(checked > model.rowCount());
+        // The texts are the padded ones the sort orders by value.
+        QCOMPARE(model.text(0, 1).size(), 8);
+
+        // A cell still too narrow shows its whole text as a tooltip; a whole
+        // one shows none.
+        QVERIFY(cut.isValid());
+        QWidget* const viewport = w.ListView1()->viewport();
+        for (const QModelIndex& index : { whole, cut }) {
+            w.ListView1()->scrollTo(index);
+            QCoreApplication::processEvents();
+            const QPoint at = w.ListView1()->visualRect(index).center();
+            QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+            QApplication::sendEvent(viewport, &help);
+            if (index == cut)
+                QTRY_COMPARE(QToolTip::text(), model.text(cut.row(), cut.column()).trimmed());
+            else
+                QCOMPARE(QToolTip::text(), QString());
+        }
+    }
+    // A right-aligned header too long for its section keeps its start: it
+    // shows as a header whose label is its beginning and "…" would.
+    void cutHeadersKeepTheirStart()
+    {
+        ResultListModel model;
+        model.appendRow(numberedRow(0));
+        ResultListView view;
+        setUpAsDesigned(view, model);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QHeaderView* const ours = view.header();
+        const auto picture = [](QHeaderView& header, int column) {
+            return header
+                .grab(QRect(header.sectionViewportPosition(column), 0, header.sectionSize(column),
+                    header.height()))
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        QStandardItemModel labels(1, model.columnCount());
+        QHeaderView reference(Qt::Horizontal);
+        reference.setFont(view.font());
+        reference.setModel(&labels);
+        reference.setMinimumSectionSize(0);
+        for (int c = 0; c < model.columnCount(); ++c) {
+            for (const int role : { int(Qt::DisplayRole), int(Qt::TextAlignmentRole) })
+                labels.setHeaderData(
+                    c, Qt::Horizontal, model.headerData(c, Qt::Horizontal, role), role);
+            reference.resizeSection(c, ours->sectionSize(c));
+        }
+        reference.resize(ours->size());
+        for (const int column : { 6, 7 }) {
+            const QString label
+                = model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+            QVERIFY(ours->fontMetrics().horizontalAdvance(label) > ours->sectionSize(column));
+            const QImage shown = picture(*ours, column);
+            qsizetype kept = label.size() - 1;
+            for (; kept > 0; --kept) {
+                labels.setHeaderData(column, Qt::Horizontal, label.left(kept) + QChar(0x2026));
+                if (picture(reference, column) == shown)
+                    break;
+            }
+            QVERIFY2(kept > 0, qPrintable(label));
+        }
     }
 };
 
