@@ -35,6 +35,10 @@ constexpr std::array<int, kStoredColumns> kWidthTwips {
     1200,
 };
 
+// The period column's header shows nothing; a screen reader reads this.
+constexpr int kPeriodColumn = 5;
+constexpr std::u16string_view kPeriodSpokenHeader = u"期間";
+
 // A packed row: the end of each text as two code units (low, high), then
 // the texts.
 constexpr std::size_t kHeaderUnits = std::size_t { 2 } * kStoredColumns;
@@ -99,6 +103,8 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
                 : kColumnHeaders.at(static_cast<std::size_t>(section)));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(columnAlignment(section) | Qt::AlignVCenter);
+    case Qt::AccessibleTextRole:
+        return section == kPeriodColumn ? QVariant(toQString(kPeriodSpokenHeader)) : QVariant();
     default:
         return {};
     }

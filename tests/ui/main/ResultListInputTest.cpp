@@ -12,6 +12,7 @@
 #include "ui/main/ResultListView.h"
 #include "ui/main/UiLook.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -293,6 +294,30 @@ private slots:
             }
             QVERIFY2(kept > 0, qPrintable(label));
         }
+    }
+
+    // The empty header of column 5 still shows nothing, and a screen reader
+    // reads its name.
+    void emptyHeaderIsNamed()
+    {
+        ResultListModel model;
+        model.appendRow(numberedRow(0));
+        ResultListView view;
+        setUpAsDesigned(view, model);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(model.headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(), QString());
+        QAccessibleInterface* const list = QAccessible::queryAccessibleInterface(&view);
+        QVERIFY(list != nullptr);
+        QStringList names;
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface* const child = list->child(i);
+            if (child != nullptr && child->role() == QAccessible::ColumnHeader)
+                names.append(child->text(QAccessible::Name));
+        }
+        QCOMPARE(names.size(), model.columnCount());
+        QCOMPARE(names.at(5), qs(u"期間"));
+        QCOMPARE(names.at(6), qs(u"基本時間"));
     }
 };
 
