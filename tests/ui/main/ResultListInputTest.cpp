@@ -17,10 +17,12 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolTip>
 #include <utility>
@@ -126,9 +128,13 @@ private slots:
     void contextMenuSortsCopiesAndSaves_data()
     {
         QTest::addColumn<QString>("opening");
-        QTest::newRow("Shift+F10") << QStringLiteral("Shift+F10");
+        QTest::newRow("Shift+F10") << QStringLiteral("shift+F10");
         QTest::newRow("Menu key") << QStringLiteral("Menu");
         QTest::newRow("right click") << QStringLiteral("right click");
+        // Keys pressed on the X server itself, where xcb turns the Menu key
+        // into a context menu event of its own besides the key.
+        QTest::newRow("Shift+F10 from X") << QStringLiteral("X shift+F10");
+        QTest::newRow("Menu key from X") << QStringLiteral("X Menu");
     }
 
     void contextMenuSortsCopiesAndSaves()
@@ -149,16 +155,26 @@ private slots:
         list->setFocus();
         list->selectionModel()->setCurrentIndex(w.listModel()->index(1, 0),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        const bool fromX = opening.startsWith(QLatin1String("X "));
+        if (fromX && (QGuiApplication::platformName() != QLatin1String("xcb") || xdotool.isEmpty()))
+            QSKIP("needs the xcb platform and xdotool");
+        // Every opening goes through the window, as the platform's input does.
         const auto open = [&]() -> QMenu* {
-            if (opening == QLatin1String("Shift+F10"))
-                QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+            if (fromX)
+                QProcess::execute(xdotool, { QStringLiteral("key"), opening.mid(2) });
+            else if (opening == QLatin1String("shift+F10"))
+                QTest::keyClick(w.windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
             else if (opening == QLatin1String("Menu"))
-                QTest::keyClick(list, Qt::Key_Menu);
-            else // through the window, which makes the context menu event
+                QTest::keyClick(w.windowHandle(), Qt::Key_Menu);
+            else // the window makes the context menu event
                 QTest::mouseClick(w.windowHandle(), Qt::RightButton, {},
                     list->viewport()->mapTo(&w, list->visualRect(list->currentIndex()).center()));
-            QMenu* const menu = openPopup();
-            return menu != nullptr && menu->objectName() == QLatin1String("ListView1Menu")
+            QMenu* const menu
+                = QTest::qWaitFor([] { return openPopup() != nullptr; }) ? openPopup() : nullptr;
+            // One menu, however many events the platform made of the key.
+            const bool one = w.findChildren<QMenu*>(QStringLiteral("ListView1Menu")).size() == 1;
+            return one && menu != nullptr && menu->objectName() == QLatin1String("ListView1Menu")
                 ? menu
                 : nullptr;
         };
