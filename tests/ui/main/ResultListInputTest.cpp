@@ -29,16 +29,9 @@
 
 using namespace kumoroku;
 using kumoroku::testing::makeRow;
+using kumoroku::testing::numberedRow;
 
 namespace {
-
-ResultRow numberedRow(int n)
-{
-    ResultRow row;
-    for (std::size_t k = 0; k < row.columns.size(); ++k)
-        row.columns[k] = QStringLiteral("r%1c%2").arg(n).arg(k).toStdU16String();
-    return row;
-}
 
 // A list as the main window sets it up: the design's widths and font.
 void setUpAsDesigned(ResultListView& view, ResultListModel& model)
@@ -50,6 +43,19 @@ void setUpAsDesigned(ResultListView& view, ResultListModel& model)
         view.header()->resizeSection(c, twips(ResultListModel::columnWidthTwips(c)));
     view.resize(700, 200);
 }
+
+// One row in a list set up as designed, on the screen.
+struct OneRowList
+{
+    OneRowList()
+    {
+        model.appendRow(numberedRow(0));
+        setUpAsDesigned(view, model);
+        view.show();
+    }
+    ResultListModel model;
+    ResultListView view;
+};
 
 QMenu* openPopup()
 {
@@ -91,11 +97,8 @@ private slots:
     // middle sorts by it, a drag from either edge still resizes.
     void narrowHeaderTakesClicksInItsMiddle()
     {
-        ResultListModel model;
-        model.appendRow(numberedRow(0));
-        ResultListView view;
-        setUpAsDesigned(view, model);
-        view.show();
+        OneRowList shown;
+        ResultListView& view = shown.view;
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QHeaderView* const header = view.header();
         QWidget* const bar = header->viewport();
@@ -271,11 +274,9 @@ private slots:
     // shows as a header whose label is its beginning and "…" would.
     void cutHeadersKeepTheirStart()
     {
-        ResultListModel model;
-        model.appendRow(numberedRow(0));
-        ResultListView view;
-        setUpAsDesigned(view, model);
-        view.show();
+        OneRowList shown;
+        const ResultListModel& model = shown.model;
+        ResultListView& view = shown.view;
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QHeaderView* const ours = view.header();
         const auto picture = [](QHeaderView& header, int column) {
@@ -316,11 +317,9 @@ private slots:
     // reads its name.
     void emptyHeaderIsNamed()
     {
-        ResultListModel model;
-        model.appendRow(numberedRow(0));
-        ResultListView view;
-        setUpAsDesigned(view, model);
-        view.show();
+        OneRowList shown;
+        const ResultListModel& model = shown.model;
+        ResultListView& view = shown.view;
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(model.headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(), QString());
         QAccessibleInterface* const list = QAccessible::queryAccessibleInterface(&view);

@@ -19,16 +19,9 @@
 
 using namespace kumoroku;
 using kumoroku::testing::makeRow;
+using kumoroku::testing::numberedRow;
 
 namespace {
-
-ResultRow numberedRow(int n)
-{
-    ResultRow row;
-    for (std::size_t k = 0; k < row.columns.size(); ++k)
-        row.columns[k] = QStringLiteral("r%1c%2").arg(n).arg(k).toStdU16String();
-    return row;
-}
 
 // The whole text drawn in one go, as a label draws it.
 QImage drawnAtOnce(const StatusText& widget, const QString& text)
