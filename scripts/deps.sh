@@ -22,6 +22,8 @@ PACKAGES=(
     # manager, and xprop to see it ready (Node.js and npm for the benchmark's
     # peers come with the machine)
     openbox x11-utils
+    # window tests: keys pressed on the X server itself
+    xdotool
     # benchmarks: libmspack and the tools a user would script a search with
     libbenchmark-dev libmspack-dev miller gawk time
     # fuzzing and memory checks

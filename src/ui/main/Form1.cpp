@@ -232,7 +232,7 @@ void Form1::createControls()
             column, twips(ResultListModel::columnWidthTwips(column)));
     m_listView1->setAccessibleName(qs(u"検索結果"));
     m_listView1->hide();
-    connect(m_listView1->header(), &QHeaderView::sectionClicked, this,
+    connect(m_listView1, &ResultListView::columnClicked, this,
         [this](int logicalIndex) { ListView1_ColumnClick(logicalIndex + 1); });
     connect(m_listView1, &ResultListView::mouseDown, this, &Form1::ListView1_MouseDown);
     connect(m_listView1, &ResultListView::rowHovered, this, &Form1::showRowAddress);
@@ -257,6 +257,7 @@ void Form1::createFileMenu()
     m_mnuFile->setObjectName(QStringLiteral("mnuFile"));
     m_mnuFileSave = m_mnuFile->addAction(qs(u"結果を保存(&S)..."));
     m_mnuFileSave->setObjectName(QStringLiteral("mnuFileSave"));
+    m_listView1->setSaveAction(m_mnuFileSave);
     m_mnuFile->addSeparator();
     m_mnuFileExit = m_mnuFile->addAction(qs(u"終了(&X)"));
     m_mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));

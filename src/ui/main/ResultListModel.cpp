@@ -32,6 +32,10 @@ constexpr std::array<int, kStoredColumns> kWidthTwips {
     1200,
 };
 
+// The period column's header shows nothing; a screen reader reads this.
+constexpr int kPeriodColumn = 5;
+constexpr std::u16string_view kPeriodSpokenHeader = u"期間";
+
 } // namespace
 
 ResultListModel::ResultListModel(QObject* parent)
@@ -79,6 +83,8 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
                 : kColumnHeaders.at(static_cast<std::size_t>(section)));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(columnAlignment(section) | Qt::AlignVCenter);
+    case Qt::AccessibleTextRole:
+        return section == kPeriodColumn ? QVariant(toQString(kPeriodSpokenHeader)) : QVariant();
     default:
         return {};
     }

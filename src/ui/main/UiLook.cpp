@@ -109,6 +109,12 @@ void registerJapaneseUiFont()
     };
     QFont::insertSubstitutions(QString::fromUtf16(kUiFontFamily), installed);
     QFont::insertSubstitutions(QStringLiteral("MS PGothic"), installed);
+    const QStringList fixedPitch {
+        QStringLiteral("IPAGothic"),
+        QStringLiteral("Noto Sans Mono CJK JP"),
+    };
+    QFont::insertSubstitutions(QString::fromUtf16(kUiFixedFontFamily), fixedPitch);
+    QFont::insertSubstitutions(QStringLiteral("MS Gothic"), fixedPitch);
 }
 
 QFont japaneseUiFont()
@@ -116,6 +122,13 @@ QFont japaneseUiFont()
     QFont font(QString::fromUtf16(kUiFontFamily), 9);
     font.setWeight(QFont::Normal);
     return font;
+}
+
+QFont fixedPitchTwin(const QFont& font)
+{
+    QFont twin = font;
+    twin.setFamilies({ QString::fromUtf16(kUiFixedFontFamily) });
+    return twin;
 }
 
 } // namespace kumoroku

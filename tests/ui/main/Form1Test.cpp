@@ -898,14 +898,9 @@ private slots:
         w.listModel()->appendRow(makeRow({ u"a", u"  50", u"A", u"", u"", u"c" }));
         w.ListView1()->show();
         QHeaderView* header = w.ListView1()->header();
-        for (int column : clicks) {
-            // A section a few pixels wide is all resize handle: click it by its signal.
-            if (header->sectionSize(column - 1) < 20)
-                emit header->sectionClicked(column - 1);
-            else
-                QTest::mouseClick(
-                    header->viewport(), Qt::LeftButton, {}, headerPoint(header, column - 1));
-        }
+        for (int column : clicks)
+            QTest::mouseClick(
+                header->viewport(), Qt::LeftButton, {}, headerPoint(header, column - 1));
         QStringList texts;
         for (int row = 0; row < 3; ++row)
             texts.append(w.listModel()->text(row, 2));
