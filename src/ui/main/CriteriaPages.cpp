@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QValidator>
 #include <array>
 #include <initializer_list>
@@ -341,6 +342,23 @@ int CriteriaPages::pageOf(const QWidget* widget) const
             return static_cast<int>(i);
     }
     return -1;
+}
+
+bool CriteriaPages::isShownOrBehind(const QWidget* widget) const
+{
+    if (widget->isVisible())
+        return true;
+    const int page = pageOf(widget);
+    return page >= 0 && isVisible() && widget->isVisibleTo(FraTab(page));
+}
+
+void CriteriaPages::bringToFront(const QWidget* control)
+{
+    const int page = pageOf(control);
+    if (page < 0 || page == currentIndex())
+        return;
+    tabBar()->setFocus(Qt::OtherFocusReason);
+    setCurrentIndex(page);
 }
 
 } // namespace kumoroku
