@@ -4,6 +4,7 @@
 #include "platform/qt/FileDate.h"
 #include "platform/qt/QtText.h"
 #include "ui/FrameCentring.h"
+#include "ui/TitleOnlyFrame.h"
 #include "ui/about/AboutInfo.h"
 #include "ui/about/LinkLabel.h"
 
@@ -54,11 +55,12 @@ LinkLabel* link(const QString& name, const QString& text, QWidget* parent, int l
 } // namespace
 
 Form2::Form2(const std::filesystem::path& dataFile, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Dialog)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("クモロクのバージョン情報"));
     setFixedSize(twips(6480), twips(3210));
+    TitleOnlyFrame::keep(this);
 
     auto* image1 = new QLabel(this);
     image1->setObjectName(QStringLiteral("Image1"));
