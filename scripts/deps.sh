@@ -8,8 +8,9 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config
     # the windows
     qt6-base-dev libgl-dev
-    # Japanese UI font for the windows and the screenshots
-    fonts-ipafont-gothic
+    # Japanese UI font for the windows and the screenshots, and Qt's own
+    # Japanese texts (file dialog, context menus)
+    fonts-ipafont-gothic qt6-translations-l10n
     # tests: GoogleTest, a real X server for screenshots, SZDD tools that no one here wrote
     libgtest-dev libgmock-dev xvfb xauth mscompress
     # tests: a JSON parser that reads the json output as any consumer would
