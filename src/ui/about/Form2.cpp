@@ -97,6 +97,7 @@ Form2::Form2(const std::filesystem::path& dataFile, QWidget* parent)
     m_dataDate = new QLineEdit(frame1);
     m_dataDate->setObjectName(QStringLiteral("DataDate"));
     m_dataDate->setReadOnly(true);
+    m_dataDate->setAccessibleName(QStringLiteral("プロバイダーデータの日付"));
     place(m_dataDate, 2400, 0, 1095, 270);
     m_label5
         = label(QStringLiteral("Label5"), QStringLiteral("日版です。"), frame1, 3600, 45, 825, 180);

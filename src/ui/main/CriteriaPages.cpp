@@ -5,6 +5,8 @@
 #include "ui/main/UiLook.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -37,11 +39,26 @@ public:
     }
 };
 
+// The pages are frames to Qt; to a screen reader each is a page of the
+// tab strip, named after its tab.
+QAccessibleInterface* pageAccessible(const QString&, QObject* object)
+{
+    auto* page = qobject_cast<QWidget*>(object);
+    if (page == nullptr || page->parentWidget() == nullptr)
+        return nullptr;
+    const auto* pages = qobject_cast<const CriteriaPages*>(page->parentWidget()->parentWidget());
+    if (pages == nullptr || pages->indexOf(page) < 0)
+        return nullptr;
+    return new QAccessibleWidget(page, QAccessible::PropertyPage);
+}
+
 } // namespace
 
 CriteriaPages::CriteriaPages(QWidget* parent)
     : QTabWidget(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(&pageAccessible), true);
+    Q_UNUSED(accessible);
     for (std::size_t i = 0; i < m_fraTab.size(); ++i) {
         auto* page = new QFrame(this);
         page->setObjectName(QStringLiteral("FraTab(%1)").arg(i));

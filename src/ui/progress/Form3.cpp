@@ -41,6 +41,8 @@ Form3::Form3()
     m_cmdCancel->setDefault(false);
     connect(m_cmdCancel, &QPushButton::clicked, this, &Form3::cmdCancel_Click);
     m_progressBar.setTarget(m_picture1);
+    // Named once it is the bar: naming it asks for its accessible interface.
+    m_picture1->setAccessibleName(m_label1->text());
 }
 
 Form3::~Form3() = default;
