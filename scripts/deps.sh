@@ -23,6 +23,9 @@ PACKAGES=(
     openbox x11-utils
     # benchmarks: libmspack and the tools a user would script a search with
     libbenchmark-dev libmspack-dev miller gawk time
+    # tests: the windows read from the accessibility bus, as a screen reader
+    # reads them
+    at-spi2-core dbus-daemon python3-pyatspi
     # fuzzing and memory checks
     clang-14 libclang-rt-14-dev valgrind
     # installing: icon export (Qt SVG), manual pages, the desktop's validators,
