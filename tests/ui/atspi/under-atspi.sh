@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Runs the driver on its own virtual X server under openbox, with its own
-# session bus and accessibility bus, and reads its windows from that bus.
-# Exits 77 (skipped) when a tool is not installed.
+# Runs the driver with a session bus and an accessibility bus of its own,
+# and reads its windows from that bus; on a display (under-openbox.sh runs
+# this). Exits 77 (skipped) when a tool is not installed.
 #   under-atspi.sh DRIVER READER.py
 set -u
 driver="$1"
 reader="$2"
 
-for tool in Xvfb openbox dbus-run-session /usr/libexec/at-spi-bus-launcher; do
+for tool in dbus-run-session /usr/libexec/at-spi-bus-launcher; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
         exit 77
@@ -18,22 +18,10 @@ if ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
     exit 77
 fi
 
-# shellcheck source=scripts/display.sh
-source "$(dirname "$0")/../../../scripts/display.sh"
-
 work=$(mktemp -d)
-cleanup() {
-    stop_display
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
-if ! start_display "$work" 1280x1024x24 2>&1; then
-    echo "SKIP: Xvfb did not start"
-    exit 77
-fi
-
-export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 # shellcheck disable=SC2016 # expanded by the inner shell
 dbus-run-session -- bash -c '
     /usr/libexec/at-spi-bus-launcher --launch-immediately >"$0/at-spi.log" 2>&1 &

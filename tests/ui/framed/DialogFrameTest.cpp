@@ -109,15 +109,31 @@ private slots:
         registerJapaneseUiFont();
     }
 
-    void progressDialogHasATitleOnly()
+    // A title only. A minimise that the window manager offers anyway is
+    // undone, and the dialog shows normal at the next search whatever state
+    // it was left in.
+    void progressDialog()
     {
         Form3 dialog;
         dialog.showProgress();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         verifyTitleOnly(dialog);
+        // What the frame's button asks of the window manager.
+        dialog.showMinimized();
+        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(shownNormal(dialog), 5000);
+
+        dialog.hide();
+        dialog.setWindowState(Qt::WindowMinimized);
+        dialog.showProgress();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_VERIFY_WITH_TIMEOUT(shownNormal(dialog), 5000);
+        QCOMPARE(dialog.windowState(), Qt::WindowNoState);
     }
 
-    void aboutDialogHasATitleOnly()
+    // A title only, still the owner's dialog above it; a minimise, which
+    // took the owner along, is undone for both.
+    void aboutDialog()
     {
         QWidget owner;
         owner.show();
@@ -126,41 +142,12 @@ private slots:
         dialog.open();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         verifyTitleOnly(dialog);
-        // Still the owner's dialog, above it.
         QVERIFY(xProperty(dialog, "WM_TRANSIENT_FOR").contains(QLatin1String("window id")));
-    }
 
-    // A minimise that the window manager offers anyway is undone, for the
-    // owner it took along too; and the progress dialog shows normal at the
-    // next search whatever state it was left in.
-    void minimiseIsRefused()
-    {
-        QWidget owner;
-        owner.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&owner));
-        Form2 about(std::filesystem::path(KUMOROKU_TEST_TMP) / "none.dat", &owner);
-        about.open();
-        QVERIFY(QTest::qWaitForWindowExposed(&about));
-        QTRY_VERIFY_WITH_TIMEOUT(shownNormal(about), 5000);
-        // What the frame's button asks of the window manager.
-        about.showMinimized();
+        dialog.showMinimized();
         QTest::qWait(300);
-        QTRY_VERIFY_WITH_TIMEOUT(shownNormal(about), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownNormal(dialog), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(shownNormal(owner), 5000);
-        about.accept();
-
-        Form3 progress;
-        progress.showProgress();
-        QVERIFY(QTest::qWaitForWindowExposed(&progress));
-        progress.showMinimized();
-        QTest::qWait(300);
-        QTRY_VERIFY_WITH_TIMEOUT(shownNormal(progress), 5000);
-        progress.hide();
-        progress.setWindowState(Qt::WindowMinimized);
-        progress.showProgress();
-        QVERIFY(QTest::qWaitForWindowExposed(&progress));
-        QTRY_VERIFY_WITH_TIMEOUT(shownNormal(progress), 5000);
-        QCOMPARE(progress.windowState(), Qt::WindowNoState);
     }
 };
 
