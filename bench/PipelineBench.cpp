@@ -2,11 +2,11 @@
 // libmspack, glibc iconv and glibc wcwidth as yardsticks. The files come from bench/run.sh:
 // KUMOROKU_BENCH_DATA names the folder holding plain-N.dat and szdd-N.dat.
 
-#include "cli/CellWidth.h"
-#include "cli/RowFormat.h"
 #include "data/WorkingCopy.h"
 #include "platform/SzddFile.h"
+#include "platform/text/CellWidth.h"
 #include "platform/text/JapaneseText.h"
+#include "search/RowWriter.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchRun.h"
 #include "search/SearchSession.h"
@@ -136,7 +136,7 @@ void widthOurs(benchmark::State& state, const fs::path& plain)
 {
     const std::u16string decoded = text::decodeCp932(readFile(plain));
     for (auto _ : state)
-        benchmark::DoNotOptimize(cli::textWidth(decoded));
+        benchmark::DoNotOptimize(text::textWidth(decoded));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * decoded.size()));
 }
 
@@ -164,7 +164,7 @@ class TsvSink final : public SearchLoopHooks
 public:
     void rowListed(const ResultRow& row, std::int32_t, std::int32_t) override
     {
-        cli::appendTsvRow(m_buffer, row);
+        appendRow(m_buffer, RowDialect::ScriptTsv, row);
         if (m_buffer.size() > (1 << 16)) {
             benchmark::DoNotOptimize(m_buffer.data());
             m_buffer.clear();

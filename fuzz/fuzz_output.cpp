@@ -1,15 +1,17 @@
 // The four output formats over arbitrary cells, each read back the way its
 // consumer would: json by a real parser, csv by an RFC 4180 reader, tsv by
-// undoing its escapes; the table must hold no character a terminal acts on,
-// and must come out the same whether its rows were spooled or not.
+// undoing its escapes. None may hold a character a terminal acts on but the
+// TABs and line breaks of its format, and the table must come out the same
+// whether its rows were spooled or not.
 // The input is UTF-16LE (lone surrogates and all), cells cut at U+FFFF, sixteen
 // to a row.
 
 #include "FuzzSupport.h"
-#include "cli/CellWidth.h"
-#include "cli/RowFormat.h"
+#include "platform/text/CellWidth.h"
+#include "platform/text/DisplayText.h"
 #include "platform/text/JapaneseText.h"
 #include "platform/text/SpreadsheetCell.h"
+#include "search/RowWriter.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -41,13 +43,40 @@ std::vector<ResultRow> rowsOf(const std::uint8_t* data, std::size_t size)
     return rows;
 }
 
+// The cell as the spreadsheet dialects write it: every character a terminal
+// acts on escaped but the TABs and line breaks a quoted cell holds.
+std::u16string shownInCells(std::u16string_view cell)
+{
+    std::u16string shown;
+    for (std::size_t i = 0; i < cell.size();) {
+        const char32_t c = text::nextCodePoint(cell, i);
+        if (text::isShownEscaped(c) && c != U'\t' && c != U'\r' && c != U'\n')
+            text::appendDisplayEscape(shown, c);
+        else
+            text::appendCodePoint(shown, c);
+    }
+    return shown;
+}
+
+// No character a terminal acts on, but those the format itself needs.
+void checkNoRawControl(std::string_view out, std::string_view allowed)
+{
+    const std::u16string decoded = text::fromUtf8(out);
+    for (std::size_t i = 0; i < decoded.size();) {
+        const char32_t c = text::nextCodePoint(decoded, i);
+        FUZZ_CHECK(!text::isShownEscaped(c)
+            || (c < 0x80 && allowed.find(static_cast<char>(c)) != std::string_view::npos));
+    }
+}
+
 void checkJson(const std::vector<ResultRow>& rows)
 {
     std::string out;
-    cli::appendJsonOpen(out);
+    appendJsonOpen(out);
     for (std::size_t r = 0; r < rows.size(); ++r)
-        cli::appendJsonRow(out, rows[r], r == 0);
-    cli::appendJsonClose(out, rows.empty());
+        appendJsonRow(out, rows[r], r == 0);
+    appendJsonClose(out, rows.empty());
+    checkNoRawControl(out, "\n");
     const nlohmann::json parsed = nlohmann::json::parse(out); // throws, so aborts, when invalid
     FUZZ_CHECK(parsed.is_array() && parsed.size() == rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -100,9 +129,10 @@ bool readCsv(std::string_view text, std::vector<std::vector<std::string>>& recor
 void checkCsv(const std::vector<ResultRow>& rows)
 {
     std::string out;
-    cli::appendCsvHeader(out);
+    appendHeaderRow(out, RowDialect::Csv);
     for (const ResultRow& row : rows)
-        cli::appendCsvRow(out, row);
+        appendRow(out, RowDialect::Csv, row);
+    checkNoRawControl(out, "\t\r\n");
     std::vector<std::vector<std::string>> records;
     FUZZ_CHECK(readCsv(out, records));
     FUZZ_CHECK(records.size() == rows.size() + 1);
@@ -111,7 +141,7 @@ void checkCsv(const std::vector<ResultRow>& rows)
         for (std::size_t c = 0; c < kColumns; ++c) {
             const std::u16string& cell = rows[r].columns[c];
             FUZZ_CHECK(records[r + 1][c]
-                == text::toUtf8(text::spreadsheetGuard(cell)) + text::toUtf8(cell));
+                == text::toUtf8(text::spreadsheetGuard(cell)) + text::toUtf8(shownInCells(cell)));
             // What a spreadsheet would run never comes out bare.
             const std::u16string read = text::fromUtf8(records[r + 1][c]);
             FUZZ_CHECK(!text::startsSpreadsheetFormula(read));
@@ -148,6 +178,14 @@ std::string unescapeTsv(std::string_view field)
             i += 2;
             break;
         }
+        case 'u': {
+            FUZZ_CHECK(i + 4 < field.size());
+            std::u16string unit(1,
+                static_cast<char16_t>(std::stoi(std::string(field.substr(i + 1, 4)), nullptr, 16)));
+            text += text::toUtf8(unit);
+            i += 4;
+            break;
+        }
         default:
             FUZZ_CHECK(false);
         }
@@ -159,7 +197,8 @@ void checkTsv(const std::vector<ResultRow>& rows)
 {
     std::string out;
     for (const ResultRow& row : rows)
-        cli::appendTsvRow(out, row);
+        appendRow(out, RowDialect::ScriptTsv, row);
+    checkNoRawControl(out, "\t\n");
     std::size_t start = 0;
     for (const ResultRow& row : rows) {
         const std::size_t end = out.find('\n', start);
@@ -180,8 +219,8 @@ void checkTsv(const std::vector<ResultRow>& rows)
 
 void checkTable(const std::vector<ResultRow>& rows)
 {
-    cli::TableBuilder inMemory("");
-    cli::TableBuilder spooled(fuzz::scratchFolder().string(), 64);
+    TableBuilder inMemory("");
+    TableBuilder spooled(fuzz::scratchFolder().string(), 64);
     for (const ResultRow& row : rows) {
         inMemory.add(row);
         spooled.add(row);
@@ -201,8 +240,8 @@ void checkTable(const std::vector<ResultRow>& rows)
         FUZZ_CHECK(c < 0x2066 || c > 0x2069);
         if (c == u'\n') {
             const std::u16string_view line(shown.data() + lineStart, i - lineStart);
-            FUZZ_CHECK(cli::textWidth(line)
-                <= kColumns * cli::TableBuilder::kMaxColumnWidth + (kColumns - 1) * 2);
+            FUZZ_CHECK(text::textWidth(line)
+                <= kColumns * TableBuilder::kMaxColumnWidth + (kColumns - 1) * 2);
             lineStart = i + 1;
             ++lines;
         }

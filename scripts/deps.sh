@@ -22,14 +22,18 @@ PACKAGES=(
     # manager, and xprop to see it ready (Node.js and npm for the benchmark's
     # peers come with the machine)
     openbox x11-utils
+    # window tests: keys pressed on the X server itself
+    xdotool
     # benchmarks: libmspack and the tools a user would script a search with
     libbenchmark-dev libmspack-dev miller gawk time
     # fuzzing and memory checks
     clang-14 libclang-rt-14-dev valgrind
     # installing: icon export (Qt SVG), manual pages, the desktop's validators,
-    # the Debian package and its checks
+    # the Debian package (debhelper) and its checks
     qt6-svg-dev help2man desktop-file-utils appstream
-    dpkg-dev fakeroot lintian
+    dpkg-dev debhelper fakeroot lintian
+    # the package's test on a fresh Debian 12 (scripts/fresh-install-test.sh)
+    debootstrap
 )
 
 missing=()

@@ -1,31 +1,38 @@
 #!/usr/bin/env bash
-# Builds the Debian package from this tree: a Release build for /usr, packed
-# by CPack, then checked by lintian. Warnings are not errors here: a
-# package build must not fail on a new compiler's new warning (GCC 12 at -O3
-# already reports a -Wrestrict false positive).
-#   scripts/package.sh    ->  build-package/kumoroku_<version>_<arch>.deb
+# Builds the Debian packages (kumoroku and kumoroku-dbgsym) from the debian/
+# source package with dpkg-buildpackage, in a clean export of this tree, then
+# checks them with lintian and scripts/install-check.sh.
+#   scripts/package.sh [OUT_DIR]   (default build-package)
+#   ->  OUT_DIR/kumoroku_<version>_<arch>.deb and the rest of the build's output
 # Install it with: apt-get install ./build-package/kumoroku_<version>_<arch>.deb
+# The export is the last commit with the changes to tracked files on top;
+# SOURCE_DATE_EPOCH is the last commit's time, so two builds of one commit
+# give the same bytes (scripts/reproducible-check.sh shows it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
 
-build_dir=build-package
-jobs=${JOBS:-4}
-rm -f "$build_dir"/kumoroku_*.deb
-# Debian's hardening flags (stack protector, fortify, read-only relocations,
-# immediate binding), as a Debian build would set them.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
-export CXXFLAGS LDFLAGS
-rm -f "$build_dir/CMakeCache.txt"
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DKUMOROKU_GUI=ON -DKUMOROKU_TESTS=OFF -DKUMOROKU_WERROR=OFF
-cmake --build "$build_dir" -j "$jobs"
-(cd "$build_dir" && cpack -G DEB)
+out_dir=$(realpath -m "${1:-build-package}")
+version=$(dpkg-parsechangelog -S Version)
+source_dir=$out_dir/kumoroku-$version
+rm -rf "$out_dir"
+mkdir -p "$out_dir"
 
-package=$(ls "$build_dir"/kumoroku_*.deb)
-# Errors fail the script; warnings and notes are shown.
-lintian --fail-on error --info "$package"
+snapshot=$(git stash create)
+git archive --format=tar --prefix="kumoroku-$version/" "${snapshot:-HEAD}" | tar -x -C "$out_dir"
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
+
+# The source package too, before the build, so that lintian sees debian/ as
+# a distribution would.
+(cd "$out_dir" && dpkg-source -b "kumoroku-$version" >/dev/null)
+(cd "$source_dir" && dpkg-buildpackage -us -uc -b -j"${JOBS:-4}")
+
+changes=$out_dir/kumoroku_${version}_$(dpkg-architecture -q DEB_HOST_ARCH).changes
+# Any tag at all, pedantic ones included, fails the build.
+lintian --pedantic --fail-on error,warning,info,pedantic --display-info \
+    "$out_dir/kumoroku_$version.dsc" "$changes"
+package=${changes%.changes}.deb
+bash scripts/install-check.sh "$source_dir/obj-$(dpkg-architecture -q DEB_HOST_GNU_TYPE)" "$package"
 echo "Built $package"

@@ -1,5 +1,7 @@
 #include "Version.h"
 #include "platform/DataLocations.h"
+#include "platform/OptionParser.h"
+#include "platform/text/DisplayText.h"
 #include "search/SearchSession.h"
 #include "search/SearchStatus.h"
 #include "ui/main/Form1.h"
@@ -7,12 +9,19 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr int kExitUsage = 2;
+
+constexpr kumoroku::platform::OptionSpec kOptions[] = { { "help", false, 'h' }, { "version" } };
+constexpr std::size_t kHelp = 0;
+constexpr std::size_t kVersion = 1;
 
 std::string usageText()
 {
@@ -21,7 +30,7 @@ std::string usageText()
            "Opens the search window for the dial-up fee plans of Japanese Internet\n"
            "providers; kumoroku-search runs the same search from a command line.\n"
            "\n"
-           "  --help                      show this text\n"
+           "  -h, --help                  show this text\n"
            "  --version                   show the version\n"
            "\n"
            "Qt's own options, such as -platform or -style, are accepted too.\n"
@@ -29,23 +38,48 @@ std::string usageText()
         + kumoroku::platform::dataFoldersHelpText();
 }
 
-// Answered before the window system is reached, so they work without a display.
+// The help or the version on standard output; the exit status.
+int answer(std::size_t option)
+{
+    std::fputs(option == kHelp ? usageText().c_str()
+                               : (std::string("kumoroku ") + kumoroku::kVersion + "\n").c_str(),
+        stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// Answered before the window system is reached, so they work without a
+// display (their abbreviations are answered once Qt has taken its options).
 bool answeredAtOnce(int argc, char** argv, int& status)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0)
-            break;
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(usageText().c_str(), stdout);
-        } else if (std::strcmp(argv[i], "--version") == 0) {
-            std::fputs((std::string("kumoroku ") + kumoroku::kVersion + "\n").c_str(), stdout);
-        } else {
-            continue;
+            status = answer(kHelp);
+            return true;
         }
-        status = std::fflush(stdout) == 0 ? 0 : 1;
-        return true;
+        if (std::strcmp(argv[i], "--version") == 0) {
+            status = answer(kVersion);
+            return true;
+        }
     }
     return false;
+}
+
+bool isSet(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// Without a display to reach and no platform asked for, Qt aborts with a
+// core dump and advice to reinstall; this says what is missing instead.
+bool noDisplayAtAll(int argc, char** argv)
+{
+    if (isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"))
+        return false;
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -54,18 +88,27 @@ int main(int argc, char* argv[])
 {
     if (int status = 0; answeredAtOnce(argc, argv, status))
         return status;
+    if (noDisplayAtAll(argc, argv)) {
+        std::fputs(("kumoroku: no display found; to run it under a virtual X server: xvfb-run -a "
+                       + kumoroku::text::escapedForDisplay(argc > 0 ? argv[0] : "kumoroku") + "\n")
+                       .c_str(),
+            stderr);
+        return 1;
+    }
 
     // Past a file size limit the copy's write fails and the search says so.
     kumoroku::ignoreFileSizeSignal();
     QApplication app(argc, argv);
-    // What is left once Qt has taken its own options is nothing we know.
-    if (const QStringList rest = QCoreApplication::arguments().mid(1); !rest.isEmpty()) {
-        std::fputs(
-            ("kumoroku: unknown argument: " + rest.front().toStdString() + "\n\n" + usageText())
-                .c_str(),
-            stderr);
+    // What is left once Qt has taken its own options (--help and --version
+    // are answered above) is read by the conventions of kumoroku-search.
+    const kumoroku::platform::ParsedOptions options = kumoroku::platform::parseOptions(
+        kOptions, std::vector<std::string_view>(argv + 1, argv + argc));
+    if (!options.error.empty()) {
+        std::fputs(kumoroku::platform::usageErrorText("kumoroku", options.error).c_str(), stderr);
         return kExitUsage;
     }
+    if (!options.options.empty())
+        return answer(options.options.front().option);
     QApplication::setApplicationName(QStringLiteral("kumoroku"));
     QApplication::setApplicationVersion(QLatin1String(kumoroku::kVersion));
     // Lets a desktop group the windows with the launcher and find the icon.

@@ -1,6 +1,8 @@
 #include "cli/CommandLine.h"
 
 #include "platform/DataLocations.h"
+#include "platform/OptionParser.h"
+#include "platform/text/DisplayText.h"
 #include "platform/text/JapaneseText.h"
 #include "search/MonthlyEstimate.h"
 #include "search/ResultRow.h"
@@ -126,160 +128,171 @@ std::optional<CommandLine::SortOrder> parseSortOrder(std::string_view value)
 
 std::string invalidValue(std::string_view option, std::string_view value, std::string_view allowed)
 {
-    return "invalid value '" + std::string(value) + "' for " + std::string(option) + " (expected "
-        + std::string(allowed) + ")";
+    return "invalid value '" + text::escapedForDisplay(value) + "' for " + std::string(option)
+        + " (expected " + std::string(allowed) + ")";
 }
 
 } // namespace
 
 ParseResult parseCommandLine(const std::vector<std::string_view>& arguments)
 {
+    enum Option : std::size_t
+    {
+        Help,
+        Version,
+        Data,
+        Format,
+        Threads,
+        Area,
+        Nationwide,
+        Plans,
+        MinMonthly,
+        MaxMonthly,
+        MaxJoin,
+        MinHours,
+        MinHomepage,
+        Cgi,
+        HideAnnual,
+        Piafs,
+        Speeds,
+        Hours,
+        Sort,
+    };
+    // In the order of the enum.
+    static constexpr std::array<platform::OptionSpec, 19> kOptions { {
+        { "help", false, 'h' },
+        { "version" },
+        { "data", true },
+        { "format", true },
+        { "threads", true },
+        { "area", true },
+        { "nationwide", true },
+        { "plans", true },
+        { "min-monthly", true },
+        { "max-monthly", true },
+        { "max-join", true },
+        { "min-hours", true },
+        { "min-homepage", true },
+        { "cgi", true },
+        { "hide-annual" },
+        { "piafs" },
+        { "speeds", true },
+        { "hours", true },
+        { "sort", true },
+    } };
+
+    const platform::ParsedOptions parsed = platform::parseOptions(kOptions, arguments);
     ParseResult result;
+    result.error = parsed.error;
     CommandLine& line = result.commandLine;
     CriteriaControls& controls = line.controls;
-
-    const auto textOption = [&](std::string_view name) -> std::u16string* {
-        if (name == "--area")
-            return &controls.Place1;
-        if (name == "--min-monthly")
-            return &controls.FormMoney1;
-        if (name == "--max-monthly")
-            return &controls.FormMoney2;
-        if (name == "--max-join")
-            return &controls.FormFirst;
-        if (name == "--min-hours")
-            return &controls.FormHour;
-        if (name == "--min-homepage")
-            return &controls.FormHome;
-        return nullptr;
-    };
-    constexpr std::array<std::string_view, 2> kEstimateOptions { "--hours", "--sort" };
-    constexpr std::array<std::string_view, 7> kValueOptions {
-        "--data",
-        "--threads",
-        "--format",
-        "--nationwide",
-        "--plans",
-        "--cgi",
-        "--speeds",
-    };
-
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string_view name = arguments[i];
-        std::optional<std::string_view> inlineValue;
-        if (const std::size_t equals = name.find('=');
-            name.starts_with("--") && equals != name.npos) {
-            inlineValue = name.substr(equals + 1);
-            name = name.substr(0, equals);
-        }
-
-        if (name == "--help" || name == "--version" || name == "--hide-annual"
-            || name == "--piafs") {
-            if (inlineValue) {
-                result.error = "option " + std::string(name) + " takes no value";
-                return result;
-            }
-            if (name == "--help")
-                line.action = CommandLine::Action::Help;
-            else if (name == "--version")
-                line.action = CommandLine::Action::Version;
-            else if (name == "--hide-annual")
-                controls.FormShiharai = 1;
-            else
-                controls.Piafs = 1;
-            continue;
-        }
-
-        std::u16string* text = textOption(name);
-        if (text == nullptr && indexOf(kValueOptions, name) == std::nullopt
-            && indexOf(kEstimateOptions, name) == std::nullopt) {
-            result.error = "unknown option '" + std::string(arguments[i]) + "'";
-            return result;
-        }
-        std::string_view value;
-        if (inlineValue) {
-            value = *inlineValue;
-        } else if (i + 1 < arguments.size()) {
-            value = arguments[++i];
-        } else {
-            result.error = "option " + std::string(name) + " needs a value";
-            return result;
-        }
-
-        if (text != nullptr) {
-            *text = text::fromUtf8(value);
-        } else if (name == "--data") {
+    for (const platform::ParsedOption& option : parsed.options) {
+        if (!result.error.empty())
+            break;
+        const std::string_view value = option.value;
+        const std::string name = "--" + std::string(kOptions[option.option].name);
+        switch (static_cast<Option>(option.option)) {
+        case Help:
+            line.action = CommandLine::Action::Help;
+            break;
+        case Version:
+            line.action = CommandLine::Action::Version;
+            break;
+        case Data:
             line.dataFile = std::string(value);
-        } else if (name == "--threads") {
+            break;
+        case Format: {
+            static constexpr std::array<std::string_view, 4> kFormats { "table", "tsv", "csv",
+                "json" };
+            if (const auto index = indexOf(kFormats, value))
+                line.format = static_cast<OutputFormat>(*index);
+            else
+                result.error = invalidValue(name, value, joined(kFormats, "|"));
+            break;
+        }
+        case Threads: {
             unsigned threads = 0;
             const auto [end, error]
                 = std::from_chars(value.data(), value.data() + value.size(), threads);
             if (error != std::errc() || end != value.data() + value.size() || threads == 0
-                || threads > kMaxThreads) {
+                || threads > kMaxThreads)
                 result.error = invalidValue(
                     name, value, "a number of threads from 1 to " + std::to_string(kMaxThreads));
-                return result;
-            }
-            line.threads = threads;
-        } else if (name == "--format") {
-            static constexpr std::array<std::string_view, 4> kFormats { "table", "tsv", "csv",
-                "json" };
-            const auto index = indexOf(kFormats, value);
-            if (!index) {
-                result.error = invalidValue(name, value, joined(kFormats, "|"));
-                return result;
-            }
-            line.format = static_cast<OutputFormat>(*index);
-        } else if (name == "--nationwide") {
-            const auto index = indexOf(kNationwideModes, value);
-            if (!index) {
+            else
+                line.threads = threads;
+            break;
+        }
+        case Area:
+            controls.Place1 = text::fromUtf8(value);
+            break;
+        case Nationwide:
+            if (const auto index = indexOf(kNationwideModes, value))
+                controls.FormPlace2 = selectedButton(*index);
+            else
                 result.error = invalidValue(name, value, joined(kNationwideModes, "|"));
-                return result;
-            }
-            controls.FormPlace2 = selectedButton(*index);
-        } else if (name == "--cgi") {
-            const auto index = indexOf(kCgiModes, value);
-            if (!index) {
-                result.error = invalidValue(name, value, joined(kCgiModes, "|"));
-                return result;
-            }
-            controls.FormCgi = selectedButton(*index);
-        } else if (name == "--plans") {
-            const auto states = parseList(kPlanNames, value);
-            if (!states) {
+            break;
+        case Plans:
+            if (const auto states = parseList(kPlanNames, value)) {
+                controls.FormKotei = (*states)[0];
+                controls.FormJuko = (*states)[1];
+                controls.FormJuryo = (*states)[2];
+            } else {
                 result.error
                     = invalidValue(name, value, "a comma list of " + joined(kPlanNames, ","));
-                return result;
             }
-            controls.FormKotei = (*states)[0];
-            controls.FormJuko = (*states)[1];
-            controls.FormJuryo = (*states)[2];
-        } else if (name == "--hours") {
-            controls.EstimateHoursText = text::fromUtf8(value);
-            if (!readEstimateHours(controls.EstimateHoursText)) {
-                result.error = invalidValue(
-                    name, value, "whole hours from 0 to " + std::to_string(kMaxEstimateHours));
-                return result;
-            }
-        } else if (name == "--sort") {
-            line.sort = parseSortOrder(value);
-            if (!line.sort) {
-                result.error = invalidValue(name, value,
-                    "a column name, estimate or a column number from 1 to "
-                        + std::to_string(kEstimateColumn + 1) + ", then :desc to reverse");
-                return result;
-            }
-        } else if (name == "--speeds") {
-            const auto states = parseList(kSpeedNames, value);
-            if (!states) {
+            break;
+        case MinMonthly:
+            controls.FormMoney1 = text::fromUtf8(value);
+            break;
+        case MaxMonthly:
+            controls.FormMoney2 = text::fromUtf8(value);
+            break;
+        case MaxJoin:
+            controls.FormFirst = text::fromUtf8(value);
+            break;
+        case MinHours:
+            controls.FormHour = text::fromUtf8(value);
+            break;
+        case MinHomepage:
+            controls.FormHome = text::fromUtf8(value);
+            break;
+        case Cgi:
+            if (const auto index = indexOf(kCgiModes, value))
+                controls.FormCgi = selectedButton(*index);
+            else
+                result.error = invalidValue(name, value, joined(kCgiModes, "|"));
+            break;
+        case HideAnnual:
+            controls.FormShiharai = 1;
+            break;
+        case Piafs:
+            controls.Piafs = 1;
+            break;
+        case Speeds:
+            if (const auto states = parseList(kSpeedNames, value))
+                controls.Modem = *states;
+            else
                 result.error
                     = invalidValue(name, value, "a comma list of " + joined(kSpeedNames, ","));
-                return result;
-            }
-            controls.Modem = *states;
+            break;
+        case Hours:
+            controls.EstimateHoursText = text::fromUtf8(value);
+            if (!readEstimateMinutes(controls.EstimateHoursText).minutes)
+                result.error = invalidValue(name, value,
+                    "hours from 0 to " + std::to_string(kMaxEstimateHours)
+                        + ", a fraction allowed: 1.5 is 90 minutes");
+            break;
+        case Sort:
+            line.sort = parseSortOrder(value);
+            if (!line.sort)
+                result.error = invalidValue(name, value,
+                    "a column name, estimate or a column number from 1 to "
+                        + std::to_string(kEstimateColumn + 1) + ", then :asc or :desc");
+            break;
         }
     }
-    if (line.sort && line.sort->column == kEstimateColumn && controls.EstimateHoursText.empty())
+    if (result.error.empty() && line.sort && line.sort->column == kEstimateColumn
+        && controls.EstimateHoursText.empty())
         result.error = "sorting by the estimate needs --hours";
     return result;
 }
@@ -290,7 +303,8 @@ std::string usageText()
            "                       [criteria]\n"
            "\n"
            "Searches the provider data file as the window's search button does and\n"
-           "prints the listed rows; the number of providers found goes to standard error.\n"
+           "prints the listed rows; the number of providers found goes to standard error\n"
+           "once every row is written (a failed or stopped search prints none).\n"
            "\n"
            "  --data FILE                 data file, plain or compressed\n"
            "                              (default: kumoroku.dat, looked for as below)\n"
@@ -300,17 +314,27 @@ std::string usageText()
            "                              with 1, and for the table, the search goes\n"
            "                              through a working copy as the window's does\n"
            "\n"
-           "Output formats (all UTF-8):\n"
+           "Output formats (all UTF-8). No format writes a control character (C0,\n"
+           "C1, DEL) or a bidirectional override as it is, but the TABs and line\n"
+           "ends the format itself needs; each writes them as below.\n"
            "  table  aligned columns for reading; a text wider than 80 cells is cut and\n"
            "         ends in \"\u2026\"; control characters and bidirectional overrides\n"
-           "         show as \\t, \\r, \\n, \\xHH or \\uHHHH, so no text can act on the\n"
-           "         terminal\n"
-           "  tsv    one line per row, TAB between the columns; \\\\, \\t, \\r, \\n and\n"
-           "         \\xHH (other control characters and DEL) stand for the characters\n"
-           "  csv    RFC 4180 with a header line; a cell that a spreadsheet would run as\n"
-           "         a formula (one starting with =, +, -, @, TAB or CR, but not a plain\n"
-           "         number such as -5) gets a leading apostrophe\n"
-           "  json   an array of objects keyed by column name\n"
+           "         show as \\t, \\r, \\n, \\xHH or \\uHHHH\n"
+           "  tsv    script TSV, for programs that read lines: one line per row (LF),\n"
+           "         TAB between the columns, nothing quoted; \\\\, \\t, \\r, \\n, \\xHH\n"
+           "         (other control characters and DEL) and \\uHHHH (C1 controls and\n"
+           "         bidirectional overrides) stand for the characters. Not the\n"
+           "         window's tab-separated text, which is for spreadsheets (quoted\n"
+           "         cells, CRLF)\n"
+           "  csv    spreadsheet CSV, RFC 4180 with a header line (CRLF, a cell quoted\n"
+           "         when it holds a comma, a quote or a line break); TAB, CR and LF\n"
+           "         stay in their cells, other control characters show as \\xHH, C1\n"
+           "         controls and bidirectional overrides as \\uHHHH; a cell that a\n"
+           "         spreadsheet would run as a formula (one starting with =, +, -, @,\n"
+           "         TAB or CR, but not a plain number such as -5) gets a leading\n"
+           "         apostrophe\n"
+           "  json   an array of objects keyed by column name; control characters and\n"
+           "         bidirectional overrides as JSON escapes (\\n, \\u001b, \\u202e)\n"
            "\n"
            "Criteria (texts are read as the window reads its fields: an empty maximum\n"
            "is unlimited, one that is not a number is 0):\n"
@@ -332,19 +356,27 @@ std::string usageText()
            "\n"
            "Estimate and order:\n"
            "  --hours N                   add what each plan costs a month for N hours\n"
-           "                              online (a whole number, 0 to 744): the last\n"
+           "                              online (0 to 744; 1.5 is 90 minutes): the last\n"
            "                              column, \"月額目安\" in the table and csv,\n"
            "                              MonthlyEstimate in json; join fees and options\n"
            "                              are left out, \"-\" where it cannot be worked out\n"
-           "  --sort COLUMN[:desc]        sort the rows once by COLUMN, ascending, or\n"
-           "                              descending with :desc; COLUMN is a column name\n"
-           "                              as json has it (Name, JoinFeeText,\n"
-           "                              MonthlyFeeText, ...; any case), estimate (needs\n"
-           "                              --hours), or a column number from 1 to 17;\n"
-           "                              amounts sort by value, \"-\" after them, and\n"
-           "                              equal rows keep their order\n"
+           "  --sort COLUMN[:asc|:desc]   sort the rows once by COLUMN, ascending (the\n"
+           "                              default, or :asc) or descending (:desc);\n"
+           "                              COLUMN is a column name as json has it (Name,\n"
+           "                              JoinFeeText, MonthlyFeeText, ...; any case),\n"
+           "                              estimate (needs --hours), or a column number\n"
+           "                              from 1 to 17. The rows sort as the window's\n"
+           "                              list does: by their texts, character by\n"
+           "                              character, not as numbers, a blank before \"-\"\n"
+           "                              and \"-\" before a digit. Amounts padded to\n"
+           "                              their column's width sort by value, \"-\" after\n"
+           "                              them, then an amount too long to be padded\n"
+           "                              (a bare number such as 123456789). :desc is\n"
+           "                              the exact reverse, so there \"-\" comes before\n"
+           "                              the padded amounts. Equal rows keep their\n"
+           "                              order in both directions\n"
            "\n"
-           "  --help                      show this text\n"
+           "  -h, --help                  show this text\n"
            "  --version                   show the version\n"
            "\n"
         + platform::dataFoldersHelpText()

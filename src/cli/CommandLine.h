@@ -48,9 +48,10 @@ struct ParseResult
     std::string error; // empty when the arguments were understood
 };
 
-// Parses the arguments after the program name. Options take their value as
-// the next argument or after "=" (--area=03); a value may be empty or start
-// with "-". A later option overrides an earlier one.
+// Parses the arguments after the program name by the GNU conventions (see
+// platform::parseOptions): --area 03 or --area=03, a value may be empty or
+// start with "-", "--" ends the options. A later option overrides an earlier
+// one. The error is one line, without the program's name.
 ParseResult parseCommandLine(const std::vector<std::string_view>& arguments);
 
 std::string usageText();

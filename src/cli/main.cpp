@@ -6,14 +6,16 @@
 
 #include "Version.h"
 #include "cli/CommandLine.h"
-#include "cli/RowFormat.h"
-#include "cli/RowSorter.h"
 #include "data/IspRecordReader.h"
 #include "data/WorkingCopy.h"
 #include "platform/DataLocations.h"
+#include "platform/OptionParser.h"
 #include "platform/SystemFolder.h"
+#include "platform/text/DisplayText.h"
 #include "platform/text/JapaneseText.h"
 #include "search/ParallelSearch.h"
+#include "search/RowTable.h"
+#include "search/RowWriter.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchRun.h"
 #include "search/SearchSession.h"
@@ -67,57 +69,30 @@ void installStopHandlers()
     ignoreFileSizeSignal();
 }
 
-std::string_view failureReason(SearchFailure failure)
-{
-    switch (failure) {
-    case SearchFailure::None:
-        break;
-    case SearchFailure::DataFileNotFound:
-        return "not found";
-    case SearchFailure::DataFolderNotFound:
-        return "folder not found";
-    case SearchFailure::DataFileUnreadable:
-        return "unreadable";
-    case SearchFailure::CopyNotCreated:
-        return "temporary folder not writable";
-    case SearchFailure::DataFileDamaged:
-        return "damaged";
-    case SearchFailure::CopyNotWritten:
-        return "working copy could not be written (disk full?)";
-    case SearchFailure::OutOfMemory:
-        return "out of memory";
-    case SearchFailure::UnknownCompression:
-        return "unknown compression";
-    case SearchFailure::CopyNotOpened:
-        return "working copy could not be opened";
-    case SearchFailure::CopyNotRead:
-        return "working copy could not be read";
-    }
-    return "cannot be searched";
-}
-
 void writeError(std::string_view text)
 {
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-// "kumoroku-search: FILE: WHAT" on standard error.
+// "kumoroku-search: FILE: WHAT" on standard error; the file's name as given,
+// escaped, so that no name can act on the terminal or pass for another.
 void reportDataFileProblem(const std::filesystem::path& dataFile, std::string_view what)
 {
-    writeError("kumoroku-search: " + dataFile.string() + ": " + std::string(what) + "\n");
+    writeError("kumoroku-search: " + text::escapedForDisplay(dataFile.string()) + ": "
+        + std::string(what) + "\n");
 }
 
 // The window's message for a data file that could not be used at all, then why.
 void reportUnusableDataFile(const std::filesystem::path& dataFile, SearchFailure failure)
 {
     writeError(text::toUtf8(kMissingDataFileMessage) + "\n");
-    reportDataFileProblem(dataFile, failureReason(failure));
+    reportDataFileProblem(dataFile, failureReason(failure).commandLine);
 }
 
 // Streams the listed rows to standard output in the chosen format; the table
 // needs every row for its widths and is written at the end, and so are sorted
 // rows.
-class RowPrinter final : public SearchLoopHooks
+class RowPrinter final : public SearchOutput
 {
 public:
     RowPrinter(
@@ -126,15 +101,17 @@ public:
         , m_estimate(estimate)
         , m_writeRow(rowWriter(format, estimate))
     {
-        if (sort)
-            m_sorter.emplace(sort->column, sort->descending);
+        if (sort) {
+            m_sorter.emplace();
+            m_sort = *sort;
+        }
         if (estimate)
             m_table.showEstimate();
         m_buffer.reserve(kFlushSize + 4096);
         if (m_format == OutputFormat::Csv)
-            cli::appendCsvHeader(m_buffer, m_estimate);
+            appendHeaderRow(m_buffer, RowDialect::Csv, m_estimate);
         else if (m_format == OutputFormat::Json)
-            cli::appendJsonOpen(m_buffer);
+            appendJsonOpen(m_buffer);
     }
 
     // Once standard output is gone, the rest of the search would be lost.
@@ -143,7 +120,7 @@ public:
     void rowListed(const ResultRow& row, std::int32_t, std::int32_t) override
     {
         if (m_sorter)
-            m_sorter->add(row);
+            m_sorter->append(row);
         else
             print(row);
     }
@@ -151,8 +128,15 @@ public:
     // Writes what is left; false when standard output could not take it all.
     bool finish()
     {
-        if (m_sorter)
-            m_sorter->write([this](const ResultRow& row) { print(row); });
+        if (m_sorter) {
+            m_sorter->sort(static_cast<std::size_t>(m_sort.column), m_sort.descending);
+            ResultRow row;
+            for (std::size_t i = 0; i < m_sorter->size(); ++i) {
+                m_sorter->copyRow(i, row);
+                print(row);
+            }
+            m_sorter->clear();
+        }
         if (m_format == OutputFormat::Table) {
             if (!m_table.write([this](std::string_view part) {
                     m_buffer += part;
@@ -160,7 +144,7 @@ public:
                 }))
                 m_writeFailed = true; // spooled rows were lost
         } else if (m_format == OutputFormat::Json)
-            cli::appendJsonClose(m_buffer, m_rows == 0);
+            appendJsonClose(m_buffer, m_rows == 0);
         flush();
         return std::fflush(stdout) == 0 && !m_writeFailed;
     }
@@ -168,10 +152,10 @@ public:
     bool readerWentAway() const { return m_brokenPipe; }
 
     // Rows that ParallelSearch made with rowEncoder(), whole rows in order.
-    bool writeRows(std::string_view rows)
+    bool writeRows(std::string_view rows) override
     {
         if (m_sorter) {
-            m_sorter->addPacked(rows);
+            m_sorter->appendPacked(rows);
         } else if (rows.size() < kFlushSize) {
             m_buffer += rows;
             if (m_buffer.size() >= kFlushSize)
@@ -183,20 +167,21 @@ public:
         }
         return !m_writeFailed;
     }
-    // Sorted rows are counted as they are printed.
+    // The rows the search listed; sorted rows are counted as they are printed.
     void countRows(std::int32_t rows)
     {
         if (!m_sorter)
-            m_rows += static_cast<std::size_t>(rows);
+            m_rows = static_cast<std::size_t>(rows);
     }
 
-    // The writer of the chosen format for one row, or the sorter's packing.
-    ParallelSearch::RowEncoder rowEncoder() const
+    // The writer of the chosen format for one row, or the sorter's packing;
+    // none for the table, which needs every row on one thread for its widths.
+    ParallelSearch::RowEncoder rowEncoder() const override
     {
+        if (m_format == OutputFormat::Table)
+            return {};
         if (m_sorter)
-            return [](std::string& out, const ResultRow& row, bool) {
-                cli::RowSorter::pack(out, row);
-            };
+            return [](std::string& out, const ResultRow& row, bool) { RowTable::pack(out, row); };
         return m_writeRow;
     }
 
@@ -209,18 +194,18 @@ private:
         switch (format) {
         case OutputFormat::Csv:
             return [estimate](std::string& out, const ResultRow& row, bool) {
-                cli::appendCsvRow(out, row, estimate);
+                appendRow(out, RowDialect::Csv, row, estimate);
             };
         case OutputFormat::Json:
             return [estimate](std::string& out, const ResultRow& row, bool first) {
-                cli::appendJsonRow(out, row, first, estimate);
+                appendJsonRow(out, row, first, estimate);
             };
         case OutputFormat::Table:
         case OutputFormat::Tsv:
             break;
         }
         return [estimate](std::string& out, const ResultRow& row, bool) {
-            cli::appendTsvRow(out, row, estimate);
+            appendRow(out, RowDialect::ScriptTsv, row, estimate);
         };
     }
 
@@ -254,9 +239,10 @@ private:
     OutputFormat m_format;
     bool m_estimate;
     ParallelSearch::RowEncoder m_writeRow;
-    std::optional<cli::RowSorter> m_sorter;
+    std::optional<RowTable> m_sorter;
+    cli::CommandLine::SortOrder m_sort {};
     std::string m_buffer;
-    cli::TableBuilder m_table;
+    TableBuilder m_table;
     std::size_t m_rows = 0;
     bool m_writeFailed = false;
     bool m_brokenPipe = false;
@@ -278,58 +264,24 @@ int runSearch(const cli::CommandLine& line)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     SearchSession::removeStaleCopy(workFile);
 
-    RowPrinter printer(format, criteria.EstimateHours.has_value(), line.sort);
-    std::int32_t ispCount = 0;
-    std::int64_t skipped = 0;
-    // The table needs every row on one thread for its widths, and one thread
-    // is the window's own way through the working copy.
-    if (format != OutputFormat::Table && line.threads.value_or(0) != 1) {
-        ParallelSearch::Outcome outcome;
-        // As the session sees them: out of memory, or no thread to search on.
-        std::string failure;
-        try {
-            ParallelSearch search(criteria, printer.rowEncoder(), { line.threads.value_or(0) });
-            outcome = search.run(
-                [&dataFile](
-                    const ParallelSearch::Announce& announce, const ParallelSearch::Push& push) {
-                    return StreamDataFile(dataFile, announce, push);
-                },
-                [&printer](std::string_view rows) { return printer.writeRows(rows); },
-                [&printer] { return printer.keepGoing(); });
-        } catch (const std::bad_alloc&) {
-            failure = failureReason(SearchFailure::OutOfMemory);
-        } catch (const std::system_error& error) {
-            failure = std::string("no search thread could be started (") + error.what() + ")";
-        }
-        if (outcome.sourceResult < 0) {
-            reportUnusableDataFile(dataFile, expandFailure(outcome.sourceResult));
-            return kExitFailed;
-        }
-        if (!failure.empty()) {
-            reportDataFileProblem(dataFile, failure);
-            return kExitFailed;
-        }
-        ispCount = outcome.ispCount;
-        skipped = outcome.skippedLineCount;
-        printer.countRows(outcome.rowNumber);
-    } else {
-        SearchSession session(dataFile, workFile);
-        if (!session.expand()) {
-            session.finish();
-            reportUnusableDataFile(dataFile, session.failure());
-            return kExitFailed;
-        }
-        if (session.open(criteria))
-            session.runRecordLoop(printer);
-        session.finish();
-        if (session.failure() != SearchFailure::None) {
-            // Rows already written stay; the status says the list is not whole.
-            reportDataFileProblem(dataFile, failureReason(session.failure()));
-            return kExitFailed;
-        }
-        ispCount = session.ispCount();
-        skipped = session.skippedLineCount();
+    RowPrinter printer(format, criteria.EstimateMinutes.has_value(), line.sort);
+    SearchSession session(dataFile, workFile);
+    session.run(criteria, printer, line.threads.value_or(0));
+    if (session.expandResult() < 0) {
+        reportUnusableDataFile(dataFile, session.failure());
+        return kExitFailed;
     }
+    if (session.failure() != SearchFailure::None) {
+        // Rows already written stay; the status says the list is not whole.
+        std::string reason(failureReason(session.failure()).commandLine);
+        if (!session.failureDetail().empty())
+            reason += " (" + session.failureDetail() + ")";
+        reportDataFileProblem(dataFile, reason);
+        return kExitFailed;
+    }
+    const std::int32_t ispCount = session.ispCount();
+    const std::int64_t skipped = session.skippedLineCount();
+    printer.countRows(session.rowNumber());
 
     const bool written = printer.finish();
     if (printer.readerWentAway()) {
@@ -337,18 +289,20 @@ int runSearch(const cli::CommandLine& line)
         std::signal(SIGPIPE, SIG_DFL);
         std::raise(SIGPIPE);
     }
-    writeError(text::toUtf8(finalStatusText(ispCount)) + "\n");
-    if (skipped > 0)
-        reportDataFileProblem(dataFile,
-            "skipped " + std::to_string(skipped) + (skipped == 1 ? " line" : " lines")
-                + " longer than any record (over " + std::to_string(IspRecordReader::kMaxLineBytes)
-                + " bytes)");
+    // The count says how many providers the rows on standard output list: a
+    // stopped run, or rows that did not all get out, leave it unsaid.
     if (g_stopSignal != 0)
         std::raise(g_stopSignal);
     if (!written) {
         writeError("kumoroku-search: the rows could not be written to standard output\n");
         return kExitFailed;
     }
+    writeError(text::toUtf8(finalStatusText(ispCount)) + "\n");
+    if (skipped > 0)
+        reportDataFileProblem(dataFile,
+            "skipped " + std::to_string(skipped) + (skipped == 1 ? " line" : " lines")
+                + " longer than any record (over " + std::to_string(IspRecordReader::kMaxLineBytes)
+                + " bytes)");
     return kExitSearched;
 }
 
@@ -359,7 +313,7 @@ int main(int argc, char** argv)
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const cli::ParseResult parsed = cli::parseCommandLine(arguments);
     if (!parsed.error.empty()) {
-        writeError("kumoroku-search: " + parsed.error + "\n\n" + cli::usageText());
+        writeError(platform::usageErrorText("kumoroku-search", parsed.error));
         return kExitUsage;
     }
     switch (parsed.commandLine.action) {

@@ -47,19 +47,13 @@ struct IspRecordReader::State
             std::fclose(file);
     }
 
-    // Where the line that starts at begin ends (a lone CR ends a line too, so
-    // CRLF then leaves an empty line, and a file with old or mixed line ends
-    // loses no record); nullptr when its end is not in the buffer yet.
+    // Where the line that starts at begin ends; nullptr when its end is not
+    // in the buffer yet.
     const char* lineEnd() const
     {
-        const char* data = buffer.data();
-        const void* nl = std::memchr(data + begin, '\n', end - begin);
-        const std::size_t span = nl
-            ? static_cast<std::size_t>(static_cast<const char*>(nl) - (data + begin))
-            : end - begin;
-        if (const void* cr = std::memchr(data + begin, '\r', span))
-            nl = cr;
-        return static_cast<const char*>(nl);
+        const char* const stop = buffer.data() + end;
+        const char* const found = LineEnds(stop).next(buffer.data() + begin);
+        return found == stop ? nullptr : found;
     }
 
     // Finds the next line that holds a record; false at the end of the file.
@@ -99,16 +93,9 @@ struct IspRecordReader::State
                 refill();
                 continue;
             }
-            switch (recordLineKind(found, maxLineBytes)) {
-            case RecordLineKind::Overlong:
-                ++skipped;
-                break;
-            case RecordLineKind::Blank:
-                break;
-            case RecordLineKind::Record:
+            if (holdsRecord(found, maxLineBytes, skipped)) {
                 line = found;
                 hasLine = true;
-                break;
             }
         }
         return true;

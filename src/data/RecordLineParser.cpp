@@ -141,11 +141,13 @@ bool isBlankRecordLine(std::string_view line)
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-RecordLineKind recordLineKind(std::string_view line, std::size_t maxBytes)
+bool holdsRecord(std::string_view line, std::size_t maxBytes, std::int64_t& overlong)
 {
-    if (line.size() > maxBytes)
-        return RecordLineKind::Overlong;
-    return isBlankRecordLine(line) ? RecordLineKind::Blank : RecordLineKind::Record;
+    if (line.size() > maxBytes) {
+        ++overlong;
+        return false;
+    }
+    return !isBlankRecordLine(line);
 }
 
 void RecordLineParser::parse(std::string_view line, IspRecord& r)

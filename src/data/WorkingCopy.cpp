@@ -2,6 +2,7 @@
 
 #include "platform/SzddFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 // Two running copies of the program share one working-copy path, so:
 //  - the copy is written into a sibling "<name>~<pid>-<n>", created new
@@ -43,27 +45,17 @@ using platform::SzddError;
 using platform::SzddExistence;
 using platform::SzddFile;
 
-struct HeldCopy
-{
-    std::filesystem::path path; // the working copy's path, as asked for
-    std::filesystem::path placed; // where the copy stands: path, or its own name
-    dev_t device = 0;
-    ino_t inode = 0;
-    int lockFd = -1; // keeps the flock, and so the copy, claimed
-    int readFd = -1; // what the search reads
-};
-
 constexpr char kMarkName[] = "user.kumoroku";
 constexpr char kMarkValue[] = "working-copy";
 
-std::mutex g_mutex;
-HeldCopy g_held;
-unsigned g_serial = 0;
+// Names the copies that this process writes, whichever WorkingCopy writes them.
+std::atomic<unsigned> g_serial = 0;
 
 // The last close of a deleted copy is where the kernel frees its pages: for a
 // copy of a gigabyte or more, long enough to hold up the window. So the copy's
 // last descriptors are closed on a thread of their own, which is joined
-// before the next copy is made and at exit.
+// before the next copy is made and at exit. One for the process: copies are
+// made one after another, and the pages of one are freed before the next.
 class BackgroundCloser
 {
 public:
@@ -74,7 +66,8 @@ public:
 
     void close(int first, int second)
     {
-        wait();
+        const std::lock_guard guard(m_mutex);
+        waitLocked();
         m_owner = ::getpid();
         try {
             m_thread = std::make_unique<std::thread>([first, second] { closeBoth(first, second); });
@@ -85,6 +78,13 @@ public:
     }
 
     void wait()
+    {
+        const std::lock_guard guard(m_mutex);
+        waitLocked();
+    }
+
+private:
+    void waitLocked()
     {
         if (!m_thread)
             return;
@@ -99,7 +99,6 @@ public:
         }
     }
 
-private:
     static void closeBoth(int first, int second)
     {
         if (first >= 0)
@@ -108,27 +107,12 @@ private:
             ::close(second);
     }
 
+    std::mutex m_mutex;
     std::unique_ptr<std::thread> m_thread;
     pid_t m_owner = 0;
 };
 
 BackgroundCloser g_closer;
-
-void releaseHeld()
-{
-    if (g_held.lockFd >= 0)
-        ::close(g_held.lockFd);
-    if (g_held.readFd >= 0)
-        ::close(g_held.readFd);
-    g_held = HeldCopy {};
-}
-
-// As releaseHeld, for a copy whose path is already gone.
-void releaseHeldInBackground()
-{
-    g_closer.close(g_held.lockFd, g_held.readFd);
-    g_held = HeldCopy {};
-}
 
 std::string siblingPrefix(const std::filesystem::path& destination)
 {
@@ -183,6 +167,15 @@ struct SizeRefused
 {
 };
 
+// The one refusal of content too large to search, before any of it is read,
+// for the working copy and for the read into memory alike. An engine that
+// streams the file instead of holding it would lift it here.
+void refuseTooLarge(std::uint64_t size)
+{
+    if (size > kMaxDataSize)
+        throw SizeRefused();
+}
+
 // The source no longer has the size and time it had when it was opened.
 bool changedSince(int fd, const struct stat& before)
 {
@@ -227,7 +220,7 @@ struct OpenedSource
 std::int32_t resultOf(std::int64_t copied)
 {
     if (copied > std::numeric_limits<std::int32_t>::max())
-        return kExpandDamaged; // more than the result can tell: no data file of ours
+        return kExpandDamaged; // grew past the bound while it was copied
     if (copied >= 0)
         return static_cast<std::int32_t>(copied);
     switch (static_cast<SzddError>(copied)) {
@@ -282,15 +275,25 @@ Placed placeCopy(const std::filesystem::path& partial, const std::filesystem::pa
 
 } // namespace
 
-std::int32_t ExpandDataFile(
-    const std::filesystem::path& source, const std::filesystem::path& destination)
+WorkingCopy::WorkingCopy(std::filesystem::path destination)
+    : m_destination(std::move(destination))
 {
+}
+
+WorkingCopy::~WorkingCopy()
+{
+    remove();
+}
+
+ExpandOutcome WorkingCopy::ExpandDataFile(const std::filesystem::path& source)
+{
+    remove();
+    const std::filesystem::path& destination = m_destination;
     OpenedSource opened;
     if (const std::int32_t missing = opened.open(source); missing < 0)
-        return missing;
+        return ExpandOutcome(missing);
     SzddFile& in = opened.file;
 
-    const std::lock_guard guard(g_mutex);
     g_closer.wait();
     SzddFile out;
     std::filesystem::path partial;
@@ -312,7 +315,12 @@ std::int32_t ExpandDataFile(
         ::fsetxattr(out.descriptor(), kMarkName, kMarkValue, sizeof kMarkValue - 1, 0);
     }
 
-    std::int32_t result = resultOf(SzddFile::copy(in, out));
+    std::int32_t result = 0;
+    try {
+        result = resultOf(SzddFile::copy(in, out, refuseTooLarge));
+    } catch (const SizeRefused&) {
+        result = kExpandTooLarge;
+    }
     if (result >= 0 && opened.changed())
         result = kExpandDamaged; // cut short or rewritten while copied
     in.close();
@@ -348,23 +356,53 @@ std::int32_t ExpandDataFile(
             ::close(readFd);
         if (out.isOpen())
             ::unlink(partial.c_str());
-        return result;
+        return ExpandOutcome(result);
     }
 
-    releaseHeld();
-    g_held.path = destination;
-    g_held.placed = placed;
-    g_held.device = written.st_dev;
-    g_held.inode = written.st_ino;
-    g_held.lockFd = out.release();
-    g_held.readFd = readFd;
-    return result;
+    m_placed = placed;
+    m_device = written.st_dev;
+    m_inode = written.st_ino;
+    m_lockFd = out.release();
+    m_readFd = readFd;
+    return ExpandOutcome(result);
 }
 
-int WorkingCopyDescriptor(const std::filesystem::path& destination)
+void WorkingCopy::remove() noexcept
 {
-    const std::lock_guard guard(g_mutex);
-    return g_held.path == destination ? g_held.readFd : -1;
+    if (m_lockFd < 0)
+        return;
+    struct stat now
+    {
+    };
+    if (::lstat(m_placed.c_str(), &now) == 0 && now.st_dev == m_device && now.st_ino == m_inode)
+        ::unlink(m_placed.c_str());
+    g_closer.close(m_lockFd, m_readFd);
+    m_lockFd = m_readFd = -1;
+    m_placed.clear();
+}
+
+bool WorkingCopy::release() noexcept
+{
+    if (m_placed != m_destination) {
+        remove();
+        return false;
+    }
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+    if (m_readFd >= 0)
+        ::close(m_readFd);
+    m_lockFd = m_readFd = -1;
+    return true;
+}
+
+std::int32_t ExpandDataFile(
+    const std::filesystem::path& source, const std::filesystem::path& destination)
+{
+    WorkingCopy copy(destination);
+    const ExpandOutcome outcome = copy.ExpandDataFile(source);
+    if (outcome && !copy.release())
+        return kExpandCannotCreate;
+    return outcome.result();
 }
 
 std::int32_t StreamDataFile(const std::filesystem::path& source,
@@ -392,14 +430,12 @@ std::int32_t StreamDataFile(const std::filesystem::path& source,
                 return push(std::string_view(reinterpret_cast<const char*>(data), size));
             },
             [&](std::uint64_t size) {
-                // More than the result can tell: no data file of ours.
-                if (size > std::numeric_limits<std::int32_t>::max())
-                    throw SizeRefused();
+                refuseTooLarge(size);
                 announce(size);
                 announced = size;
             }));
     } catch (const SizeRefused&) {
-        return kExpandDamaged;
+        return kExpandTooLarge;
     } catch (const std::bad_alloc&) {
         return kExpandOutOfMemory;
     }
@@ -410,29 +446,16 @@ std::int32_t StreamDataFile(const std::filesystem::path& source,
 
 void DeleteWorkingCopy(const std::filesystem::path& destination)
 {
-    const std::lock_guard guard(g_mutex);
-    if (g_held.lockFd >= 0 && g_held.path == destination) {
-        struct stat now
-        {
-        };
-        if (::lstat(g_held.placed.c_str(), &now) == 0 && now.st_dev == g_held.device
-            && now.st_ino == g_held.inode)
-            ::unlink(g_held.placed.c_str());
-        releaseHeldInBackground();
-        return;
-    }
     removeIfUnclaimed(destination);
 }
 
 void AwaitWorkingCopiesClosed()
 {
-    const std::lock_guard guard(g_mutex);
     g_closer.wait();
 }
 
 void RemoveStaleWorkingCopy(const std::filesystem::path& destination)
 {
-    const std::lock_guard guard(g_mutex);
     removeIfUnclaimed(destination);
 
     // Siblings of a run that died while writing: their pid is gone.

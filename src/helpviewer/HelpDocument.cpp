@@ -36,20 +36,45 @@ QString anchorToShow(const QTextDocument& document, int topic)
     return hasAnchor(document, wanted) ? wanted : topicAnchor(0);
 }
 
-int tableDepth(const QTextDocument& document)
+namespace {
+
+// Calls visit(table, depth) for every table of the document, depth counting
+// the table itself; by hand, not by recursion: a hostile file nests as deep
+// as it likes.
+template<typename Visit>
+void visitTables(const QTextDocument& document, Visit visit)
 {
-    // By hand, not by recursion: a hostile file nests as deep as it likes.
-    int deepest = 0;
     std::vector<std::pair<const QTextFrame*, int>> pending { { document.rootFrame(), 0 } };
     while (!pending.empty()) {
         const auto [frame, outer] = pending.back();
         pending.pop_back();
-        const int depth = outer + (qobject_cast<const QTextTable*>(frame) != nullptr ? 1 : 0);
-        deepest = std::max(deepest, depth);
+        int depth = outer;
+        if (const auto* table = qobject_cast<const QTextTable*>(frame))
+            visit(*table, ++depth);
         for (const QTextFrame* child : frame->childFrames())
             pending.emplace_back(child, depth);
     }
+}
+
+} // namespace
+
+int tableDepth(const QTextDocument& document)
+{
+    int deepest = 0;
+    visitTables(
+        document, [&deepest](const QTextTable&, int depth) { deepest = std::max(deepest, depth); });
     return deepest;
+}
+
+TableLoad tableLoad(const QTextDocument& document)
+{
+    TableLoad load;
+    visitTables(document, [&load](const QTextTable& table, int depth) {
+        load.cells += std::int64_t { table.rows() } * table.columns();
+        if (depth == 1)
+            load.characters += table.lastPosition() - table.firstPosition();
+    });
+    return load;
 }
 
 namespace {
@@ -110,6 +135,120 @@ bool nestsDeeperThan(QStringView html, int depth)
             return true;
     }
     return false;
+}
+
+bool isBreakOpportunity(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x200B:
+        return true;
+    case 0x00A0:
+    case 0x2007:
+    case 0x202F:
+        return false;
+    default:
+        return c.isSpace();
+    }
+}
+
+namespace {
+
+// Past the '>' that ends the tag starting at html[at], quoted values skipped.
+qsizetype tagEnd(QStringView html, qsizetype at)
+{
+    QChar quote;
+    for (qsizetype i = at + 1; i < html.size(); ++i) {
+        const QChar c = html[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'>') {
+            return i + 1;
+        }
+    }
+    return html.size();
+}
+
+// Past the entity that starts at html[at] ("&amp;", "&#x3042;"), or past the
+// '&' alone when none does.
+qsizetype entityEnd(QStringView html, qsizetype at)
+{
+    constexpr qsizetype kLongestName = 32;
+    qsizetype i = at + 1;
+    while (i < html.size() && i - at <= kLongestName
+        && (html[i].isLetterOrNumber() || html[i] == u'#'))
+        ++i;
+    return i < html.size() && i > at + 1 && html[i] == u';' ? i + 1 : at + 1;
+}
+
+bool startsTag(QStringView html, qsizetype at)
+{
+    if (html[at] != u'<' || at + 1 >= html.size())
+        return false;
+    const QChar next = html[at + 1];
+    return next.isLetter() || next == u'/' || next == u'!' || next == u'?';
+}
+
+} // namespace
+
+QString breakLongRuns(QStringView html, int longest)
+{
+    QString out;
+    out.reserve(html.size() + html.size() / std::max(longest, 1) + 1);
+    int run = 0;
+    qsizetype i = 0;
+    while (i < html.size()) {
+        if (startsTag(html, i)) {
+            qsizetype end = 0;
+            if (html.sliced(i).startsWith(u"<!--")) {
+                end = html.indexOf(u"-->", i + 4);
+                end = end < 0 ? html.size() : end + 3;
+            } else {
+                end = tagEnd(html, i);
+                // Their content is no text to lay out; their end tag is
+                // copied as a tag of its own.
+                for (const QStringView raw : { QStringView(u"style"), QStringView(u"script") }) {
+                    const qsizetype after = i + 1 + raw.size();
+                    if (html.sliced(i + 1).startsWith(raw, Qt::CaseInsensitive)
+                        && (after >= html.size() || !isNameChar(html[after]))) {
+                        const qsizetype close = html.indexOf(
+                            QStringLiteral("</") + raw.toString(), end, Qt::CaseInsensitive);
+                        end = close < 0 ? html.size() : close;
+                    }
+                }
+            }
+            out.append(html.sliced(i, end - i));
+            i = end;
+            continue;
+        }
+        // One character of text: an entity, a surrogate pair or a unit.
+        const QChar c = html[i];
+        qsizetype next = i + 1;
+        char32_t codePoint = c.unicode();
+        if (c == u'&') {
+            next = entityEnd(html, i);
+        } else if (c.isHighSurrogate() && next < html.size() && html[next].isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(c, html[next]);
+            ++next;
+        }
+        if (isBreakOpportunity(c)) {
+            run = 0;
+        } else {
+            // What the document will hold: an entity is one unit.
+            const int width = c == u'&' ? 1 : static_cast<int>(next - i);
+            // A mark stays with its base, unless marks alone fill a run.
+            if (run + width > longest && (!QChar::isMark(codePoint) || run + width > 2 * longest)) {
+                out.append(QChar(0x200B));
+                run = 0;
+            }
+            run += width;
+        }
+        out.append(html.sliced(i, next - i));
+        i = next;
+    }
+    return out;
 }
 
 HelpLink classifyHelpLink(const QUrl& link)

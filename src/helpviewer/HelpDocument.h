@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTextDocument>
 #include <QUrl>
+#include <cstdint>
 
 namespace kumoroku::help {
 
@@ -34,6 +35,39 @@ inline constexpr int kMaxMarkupDepth = 200;
 // elements (<br>, <img>) and those Qt closes by itself (<p>, <li>, <td>) do
 // not count.
 bool nestsDeeperThan(QStringView html, int depth);
+
+// Qt lays out a run of text without a break opportunity in time that grows
+// with the square of its length (a word of 200 KB held the viewer for half a
+// minute); a run is given one after this many characters, short enough to
+// fit the window's width unbroken.
+inline constexpr int kMaxUnbrokenRun = 64;
+
+// The HTML text with a U+200B ZERO WIDTH SPACE wherever its text would
+// otherwise run more than longest UTF-16 units without a blank or one: an
+// entity counts as one unit and is never split, nor is a surrogate pair or a
+// character from its combining marks (unless marks alone run twice as long);
+// tags, comments and the content of <style> and <script> are left as they
+// are. The run goes on across tags.
+QString breakLongRuns(QStringView html, int longest = kMaxUnbrokenRun);
+
+// True where text may break: a blank other than the no-break spaces, or a
+// zero width space.
+bool isBreakOpportunity(QChar c);
+
+// Qt lays out a table's cells several times over, and slower than their
+// number grows (10,000 cells took 1 s, 99,000 in one table 21 s); text in a
+// table costs several times what it costs outside (1 MB in 100 cells, 6 s).
+// A document whose tables together hold more than these is refused.
+inline constexpr std::int64_t kMaxTableCells = 5000;
+inline constexpr std::int64_t kMaxTableCharacters = 100000;
+
+struct TableLoad
+{
+    std::int64_t cells = 0; // of all tables, nested ones too
+    std::int64_t characters = 0; // inside the outermost tables
+};
+
+TableLoad tableLoad(const QTextDocument& document);
 
 // What a click on a link of the help file does.
 struct HelpLink

@@ -2,6 +2,8 @@
 
 #include "helpviewer/HelpDocument.h"
 #include "helpviewer/HelpFile.h"
+#include "platform/qt/ApplicationIcon.h"
+#include "platform/qt/HelpLauncher.h"
 #include "platform/qt/ShellOpen.h"
 
 #include <QAction>
@@ -49,6 +51,8 @@ HelpRequest parseHelpArguments(const QStringList& arguments)
     QCommandLineParser parser;
     const QCommandLineOption topicOption(QStringLiteral("topic"), QString(), QStringLiteral("n"));
     parser.addOption(topicOption);
+    const QCommandLineOption requestsOption(QString::fromUtf16(kHelpRequestsOption));
+    parser.addOption(requestsOption);
     // Unknown options are not fatal: the viewer still opens what it can.
     parser.parse(arguments);
 
@@ -59,6 +63,7 @@ HelpRequest parseHelpArguments(const QStringList& arguments)
     bool ok = false;
     const int topic = parser.value(topicOption).toInt(&ok);
     request.topic = ok && topic > 0 ? topic : 0;
+    request.requestsOnInput = parser.isSet(requestsOption);
     return request;
 }
 
@@ -66,6 +71,7 @@ HelpViewer::HelpViewer(const HelpRequest& request, QWidget* parent)
     : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("クモロク ヘルプ"));
+    setWindowIcon(applicationIcon());
     resize(640, 480);
 
     auto* browser = new HelpBrowser([this](int step) { moveInHistory(step); }, this);
@@ -102,10 +108,22 @@ HelpViewer::HelpViewer(const HelpRequest& request, QWidget* parent)
         error = QStringLiteral("ヘルプファイル %1 は要素の入れ子が深すぎるため表示できません。")
                     .arg(request.file);
     if (error.isEmpty()) {
-        m_document->setHtml(text.html);
+        m_document->setHtml(breakLongRuns(text.html));
         if (tableDepth(*m_document) > kMaxTableDepth)
             error = QStringLiteral("ヘルプファイル %1 は表の入れ子が深すぎるため表示できません。")
                         .arg(request.file);
+        else if (const TableLoad load = tableLoad(*m_document); load.cells > kMaxTableCells)
+            error = QStringLiteral("ヘルプファイル %1 は表のセルが多すぎるため表示できません"
+                                   " (%2 個、表示できるのは %3 個まで)。")
+                        .arg(request.file)
+                        .arg(load.cells)
+                        .arg(kMaxTableCells);
+        else if (load.characters > kMaxTableCharacters)
+            error = QStringLiteral("ヘルプファイル %1 は表の中の文字が多すぎるため表示できません"
+                                   " (%2 文字、表示できるのは %3 文字まで)。")
+                        .arg(request.file)
+                        .arg(load.characters)
+                        .arg(kMaxTableCharacters);
     }
     if (error.isEmpty())
         m_anchor = anchorToShow(*m_document, request.topic);
@@ -136,24 +154,44 @@ void HelpViewer::followLink(const QUrl& link)
 {
     const HelpLink target = classifyHelpLink(link);
     switch (target.kind) {
-    case HelpLink::Kind::Topic: {
-        if (!hasAnchor(*m_document, target.target))
-            return;
-        QScrollBar* bar = m_browser->verticalScrollBar();
-        m_history[m_current] = bar->value();
-        m_history.resize(m_current + 1);
-        m_browser->scrollToAnchor(target.target);
-        m_history.push_back(bar->value());
-        ++m_current;
-        updateActions();
+    case HelpLink::Kind::Topic:
+        if (hasAnchor(*m_document, target.target))
+            goToAnchor(target.target);
         return;
-    }
     case HelpLink::Kind::Web:
         openWebAddress(target.target);
         return;
     case HelpLink::Kind::Ignored:
         return;
     }
+}
+
+void HelpViewer::goToAnchor(const QString& anchor)
+{
+    QScrollBar* bar = m_browser->verticalScrollBar();
+    m_history[m_current] = bar->value();
+    m_history.resize(m_current + 1);
+    if (anchor.isEmpty())
+        bar->setValue(0);
+    else
+        m_browser->scrollToAnchor(anchor);
+    m_history.push_back(bar->value());
+    ++m_current;
+    updateActions();
+}
+
+void HelpViewer::showTopic(int topic)
+{
+    // A file that could not be read keeps its message.
+    if (!m_anchor.isEmpty()) {
+        const QString anchor = anchorToShow(*m_document, topic);
+        // The contents open at the very top, as on the first showing.
+        goToAnchor(anchor == topicAnchor(0) ? QString() : anchor);
+    }
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
 }
 
 void HelpViewer::goBack()

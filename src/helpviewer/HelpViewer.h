@@ -18,10 +18,13 @@ struct HelpRequest
 {
     QString file;
     int topic = 0;
+    // Later topics come on standard input, and its end ends the viewer.
+    bool requestsOnInput = false;
 };
 
-// Reads "kumoroku-help [--topic N] [--] FILE"; arguments[0] is the program.
-// A missing or non-numeric topic means the contents.
+// Reads "kumoroku-help [--topic N] [--requests-on-stdin] [--] FILE";
+// arguments[0] is the program. A missing or non-numeric topic means the
+// contents.
 HelpRequest parseHelpArguments(const QStringList& arguments);
 
 // The viewer's window: the help file at the requested topic, or a plain
@@ -47,11 +50,18 @@ public:
     void goBack();
     void goForward();
 
+    // Shows the topic (its anchor, else the contents) as a followed link
+    // would, and brings the window to the front: asked for by another
+    // program, the window must raise and activate itself.
+    void showTopic(int topic);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void followLink(const QUrl& link);
+    // Scrolls to the anchor (empty: the top) as a new step of the history.
+    void goToAnchor(const QString& anchor);
     void moveInHistory(int step);
     void updateActions();
 

@@ -356,15 +356,17 @@ void SzddFile::close()
         ::close(std::exchange(m_fd, -1));
 }
 
-std::int64_t SzddFile::copy(SzddFile& source, SzddFile& destination)
+std::int64_t SzddFile::copy(SzddFile& source, SzddFile& destination, const SizeNotice& notice)
 {
     if (!source.isOpen())
         return fail(SzddError::BadSource);
     if (!destination.isOpen())
         return fail(SzddError::BadDestination);
     const int fd = destination.m_fd;
-    return copyTo(source,
-        [fd](const unsigned char* data, std::size_t size) { return writeAll(fd, data, size); });
+    return copyTo(
+        source,
+        [fd](const unsigned char* data, std::size_t size) { return writeAll(fd, data, size); },
+        notice);
 }
 
 std::int64_t SzddFile::copyTo(SzddFile& source, const Sink& sink, const SizeNotice& notice)

@@ -71,19 +71,20 @@ public:
     // Closing a closed file does nothing.
     void close();
 
+    // Takes one piece of the content; false when it could not (copyTo then
+    // fails with Write).
+    using Sink = std::function<bool(const unsigned char* data, std::size_t size)>;
+    // Told the size of the whole content before the first piece, so that a
+    // caller can make room for it, or refuse it, at once (by throwing).
+    using SizeNotice = std::function<void(std::uint64_t size)>;
+
     // Writes the whole content of source (expanded when it is SZDD) to
     // destination from the source's start. Returns the number of bytes
     // written, or a negative SzddError. The source is checked before the
     // destination. Bytes after an SZDD stream's declared length are ignored;
     // a stream shorter than it is an error.
-    static std::int64_t copy(SzddFile& source, SzddFile& destination);
-
-    // Takes one piece of the content; false when it could not (copyTo then
-    // fails with Write).
-    using Sink = std::function<bool(const unsigned char* data, std::size_t size)>;
-    // Told the size of the whole content before the first piece, so that a
-    // caller can make room for it at once.
-    using SizeNotice = std::function<void(std::uint64_t size)>;
+    static std::int64_t copy(
+        SzddFile& source, SzddFile& destination, const SizeNotice& notice = {});
     // copy() into sink instead of a file, in pieces of up to a few hundred KiB.
     static std::int64_t copyTo(SzddFile& source, const Sink& sink, const SizeNotice& notice = {});
 

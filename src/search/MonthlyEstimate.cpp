@@ -52,11 +52,11 @@ std::int64_t includedMinutes(float baseHours)
 } // namespace
 
 std::optional<std::int64_t> monthlyEstimate(
-    const IspRecord& listed, std::int32_t monthlyAmount, std::int32_t hours)
+    const IspRecord& listed, std::int32_t monthlyAmount, std::int32_t minutes)
 {
-    if (hours < 0 || hours > kMaxEstimateHours)
+    if (minutes < 0 || minutes > kMaxEstimateMinutes)
         return std::nullopt;
-    const std::int64_t usedMinutes = std::int64_t { hours } * 60;
+    const std::int64_t usedMinutes = minutes;
     switch (listed.PlanType) {
     case 1:
         return monthlyAmount;
@@ -81,9 +81,9 @@ std::optional<std::int64_t> monthlyEstimate(
 }
 
 std::u16string monthlyEstimateText(
-    const IspRecord& listed, std::int32_t monthlyAmount, std::int32_t hours)
+    const IspRecord& listed, std::int32_t monthlyAmount, std::int32_t minutes)
 {
-    const std::optional<std::int64_t> estimate = monthlyEstimate(listed, monthlyAmount, hours);
+    const std::optional<std::int64_t> estimate = monthlyEstimate(listed, monthlyAmount, minutes);
     return estimate ? amountText(*estimate, 7) : std::u16string(u"-");
 }
 

@@ -10,9 +10,10 @@ namespace kumoroku {
 
 // The most hours a month can hold (31 days); more is no usage anyone can have.
 inline constexpr std::int32_t kMaxEstimateHours = 744;
+inline constexpr std::int32_t kMaxEstimateMinutes = kMaxEstimateHours * 60;
 
-// What a listed plan costs a month for the given hours of use (0 to
-// kMaxEstimateHours), from the monthly amount the filter computed and the
+// What a listed plan costs a month for the given minutes of use (0 to
+// kMaxEstimateMinutes), from the monthly amount the filter computed and the
 // plan's metered charge:
 //   fixed (1): the monthly amount;
 //   fixed with included time (2): the monthly amount plus the metered charge
@@ -21,14 +22,14 @@ inline constexpr std::int32_t kMaxEstimateHours = 744;
 //   metered (3): the metered charge for all of the time;
 // the charge counted in whole metered units (an empty unit or "1" is one
 // minute), a started unit paid in full. Join fees and options are left out.
-// No estimate for other plan types, for hours out of range, and where a needed
+// No estimate for other plan types, for minutes out of range, and where a needed
 // charge is missing, not a number or negative, or is a charge per call.
 std::optional<std::int64_t> monthlyEstimate(
-    const IspRecord& listed, std::int32_t monthlyAmount, std::int32_t hours);
+    const IspRecord& listed, std::int32_t monthlyAmount, std::int32_t minutes);
 
 // The estimate as an amount of width 7, like the join fee, so the column sorts
 // by value; "-" where there is none.
 std::u16string monthlyEstimateText(
-    const IspRecord& listed, std::int32_t monthlyAmount, std::int32_t hours);
+    const IspRecord& listed, std::int32_t monthlyAmount, std::int32_t minutes);
 
 } // namespace kumoroku

@@ -3,6 +3,7 @@
 #include "data/IspRecord.h"
 #include "data/IspRecordReader.h"
 #include "data/RecordLineParser.h"
+#include "search/ListingRule.h"
 #include "search/RecordFilter.h"
 #include "search/SearchRun.h"
 
@@ -85,36 +86,6 @@ private:
     std::size_t m_size = 0;
 };
 
-// Lines end at LF or at a lone CR, as the sequential reader has them (CRLF
-// then leaves an empty line, which holds no record).
-class LineEnds final
-{
-public:
-    explicit LineEnds(const char* end)
-        : m_end(end)
-    {
-    }
-
-    // The first line end at or after p, or the end.
-    const char* next(const char* p)
-    {
-        // The next LF is kept, so that a file of lone CRs is not searched
-        // again from every line to its next LF.
-        if (!m_known || m_nextLf < p) {
-            const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(m_end - p));
-            m_nextLf = lf ? static_cast<const char*>(lf) : m_end;
-            m_known = true;
-        }
-        const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(m_nextLf - p));
-        return cr ? static_cast<const char*>(cr) : m_nextLf;
-    }
-
-private:
-    const char* m_end;
-    const char* m_nextLf = nullptr;
-    bool m_known = false;
-};
-
 // A record of a chunk that meets the conditions, and what the worker made of
 // it under its guess.
 struct Candidate
@@ -163,16 +134,8 @@ void forEachLine(
     while (p < stop) {
         const char* lineEnd = ends.next(p);
         const auto length = static_cast<std::size_t>(lineEnd - p);
-        switch (recordLineKind(std::string_view(p, length), IspRecordReader::kMaxLineBytes)) {
-        case RecordLineKind::Overlong:
-            ++skipped;
-            break;
-        case RecordLineKind::Blank:
-            break;
-        case RecordLineKind::Record:
+        if (holdsRecord(std::string_view(p, length), IspRecordReader::kMaxLineBytes, skipped))
             f(static_cast<std::size_t>(p - data), length);
-            break;
-        }
         p = lineEnd + 1;
     }
 }
@@ -386,18 +349,17 @@ public:
             for (const Candidate& c : result.candidates) {
                 parser.parse(std::string_view(m_buffer.get() + c.lineBegin, c.lineLength), record);
                 filter.passesConditions(record);
-                if (record.Name == prevName && record.AccessPoints != prevAccessPoints)
+                const ListedBefore before { prevName, prevAccessPoints };
+                if (repeatsListedIsp(record.Name, record.AccessPoints, before))
                     continue;
-                ++outcome.rowNumber;
-                if (record.Name != prevName)
-                    ++outcome.ispCount;
+                countListedRow(record.Name, before, outcome.rowNumber, outcome.ispCount);
                 const bool first = outcome.rowNumber == 1;
                 if (c.listed) {
                     // Both agree on this row: from here on the worker's
                     // guess was the truth.
                     from = c.outBegin;
                     if (first) {
-                        formatListedRow(record, filter, m_criteria.EstimateHours, row);
+                        formatListedRow(record, filter, m_criteria.EstimateMinutes, row);
                         m_encoder(lead, row, true);
                         from = c.outEnd;
                     }
@@ -407,7 +369,7 @@ public:
                     prevAccessPoints = result.lastAccessPoints;
                     break;
                 }
-                formatListedRow(record, filter, m_criteria.EstimateHours, row);
+                formatListedRow(record, filter, m_criteria.EstimateMinutes, row);
                 m_encoder(lead, row, first);
                 prevName = record.Name;
                 prevAccessPoints = record.AccessPoints;
@@ -525,14 +487,13 @@ private:
             Candidate& c = result.candidates.emplace_back();
             c.lineBegin = at;
             c.lineLength = length;
-            c.listed = !hasListed
-                || !(record.Name == result.lastName
-                    && record.AccessPoints != result.lastAccessPoints);
+            const ListedBefore before { result.lastName, result.lastAccessPoints };
+            c.listed = !hasListed || !repeatsListedIsp(record.Name, record.AccessPoints, before);
             if (c.listed) {
                 ++result.listedTotal;
-                if (!hasListed || record.Name != result.lastName)
+                if (!hasListed || startsNewIsp(record.Name, before))
                     ++result.newTotal;
-                formatListedRow(record, filter, m_criteria.EstimateHours, row);
+                formatListedRow(record, filter, m_criteria.EstimateMinutes, row);
                 c.outBegin = result.out.size();
                 m_encoder(result.out, row, false);
                 c.outEnd = result.out.size();

@@ -94,9 +94,7 @@ bool RecordFilter::apply(IspRecord& record)
 
 bool RecordFilter::repeatsListedIsp(const IspRecord& record) const
 {
-    // Later plans of a listed ISP that differ only in their access points
-    // would list the ISP twice.
-    return record.Name == m_prevName && record.AccessPoints != m_prevAccessPoints;
+    return kumoroku::repeatsListedIsp(record.Name, record.AccessPoints, listedBefore());
 }
 
 bool RecordFilter::passesConditions(IspRecord& record)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/IspRecord.h"
+#include "search/ListingRule.h"
 #include "search/SearchCriteria.h"
 #include "search/TextMatch.h"
 
@@ -26,7 +27,9 @@ public:
     // give the half-width Name and monthlyAmount() as apply() does); only the
     // repeat rule looks back, at the row remembered last.
     bool passesConditions(IspRecord& record);
+    // The listing rule (search/ListingRule.h) against the row remembered.
     bool repeatsListedIsp(const IspRecord& record) const;
+    ListedBefore listedBefore() const { return { m_prevName, m_prevAccessPoints }; }
 
     std::int32_t monthlyAmount() const { return m_monthlyAmount; }
     // The row listed last; before the first, texts that no record holds.

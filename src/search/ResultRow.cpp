@@ -221,12 +221,4 @@ ResultRow formatResultRow(const IspRecord& listed, std::int32_t monthlyAmount)
     return row;
 }
 
-void countResultRow(const std::u16string& name, const std::u16string& prevName,
-    std::int32_t& rowNumber, std::int32_t& ispCount)
-{
-    ++rowNumber;
-    if (name != prevName)
-        ++ispCount;
-}
-
 } // namespace kumoroku

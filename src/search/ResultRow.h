@@ -76,9 +76,4 @@ void formatResultRow(const IspRecord& listed, std::int32_t monthlyAmount, Result
 // bare digits when they do not fit; such texts sort by value.
 std::u16string amountText(std::int64_t value, std::size_t width);
 
-// Counts a listed row before it is added: the row number goes up by one, and
-// the ISP count when the name differs from the name of the row listed before.
-void countResultRow(const std::u16string& name, const std::u16string& prevName,
-    std::int32_t& rowNumber, std::int32_t& ispCount);
-
 } // namespace kumoroku

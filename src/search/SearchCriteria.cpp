@@ -50,20 +50,20 @@ SearchCriteria ReadSearchCriteria(const CriteriaControls& controls)
     criteria.MinHomepageMB = fieldNumber(controls.FormHome, 0);
     criteria.CgiMode = selectedIndex(controls.FormCgi);
     criteria.HideAnnual = controls.FormShiharai;
-    criteria.EstimateHours = readEstimateHours(controls.EstimateHoursText);
+    criteria.EstimateMinutes = readEstimateMinutes(controls.EstimateHoursText).minutes;
     return criteria;
 }
 
-std::optional<std::int32_t> readEstimateHours(std::u16string_view text)
+EstimateHoursReading readEstimateMinutes(std::u16string_view text)
 {
-    // The number reading rounds a fraction; hours given with one are no
-    // whole hours, so "40.5" asks for no estimate rather than for 40 or 41.
-    if (text.find_first_of(u".\uFF0E") != std::u16string_view::npos)
-        return std::nullopt;
-    const std::optional<std::int32_t> hours = text::textToNumber(text);
-    if (!hours || *hours < 0 || *hours > kMaxEstimateHours)
-        return std::nullopt;
-    return hours;
+    if (text.empty())
+        return {};
+    const std::optional<std::int32_t> minutes = text::textToScaledNumber(text, 60);
+    if (!minutes)
+        return { std::nullopt, EstimateHoursProblem::NotHours };
+    if (*minutes < 0 || *minutes > kMaxEstimateMinutes)
+        return { std::nullopt, EstimateHoursProblem::BeyondRange };
+    return { minutes, EstimateHoursProblem::None };
 }
 
 } // namespace kumoroku

@@ -25,9 +25,9 @@ struct SearchCriteria
     std::int32_t HideAnnual = 0;
     std::int32_t PiafsRequired = 0;
     std::array<std::int32_t, 7> SpeedChecked {};
-    // The hours a month to estimate the cost of each listed plan for; none:
-    // no estimate.
-    std::optional<std::int32_t> EstimateHours;
+    // The time online a month, in minutes, to estimate the cost of each
+    // listed plan for; none: no estimate.
+    std::optional<std::int32_t> EstimateMinutes;
 
     bool operator==(const SearchCriteria&) const = default;
 };
@@ -58,9 +58,24 @@ struct CriteriaControls
 
 SearchCriteria ReadSearchCriteria(const CriteriaControls& controls);
 
-// The hours of a monthly estimate: a whole number from 0 to kMaxEstimateHours,
-// read as the number fields are (blanks around it, full-width digits), but
-// with no fraction. nullopt for anything else.
-std::optional<std::int32_t> readEstimateHours(std::u16string_view text);
+// Why an hours text gives no estimate.
+enum class EstimateHoursProblem
+{
+    None, // empty (no estimate asked for) or read
+    NotHours, // not a number
+    BeyondRange, // a number, but not 0 to kMaxEstimateHours
+};
+
+struct EstimateHoursReading
+{
+    std::optional<std::int32_t> minutes;
+    EstimateHoursProblem problem = EstimateHoursProblem::None;
+};
+
+// The hours of a monthly estimate as minutes: a number of hours from 0 to
+// kMaxEstimateHours, read as the number fields are (blanks around it,
+// full-width digits and point) with a fraction taken to the nearest minute,
+// so "1.5" is 90. The empty text asks for no estimate and is no problem.
+EstimateHoursReading readEstimateMinutes(std::u16string_view text);
 
 } // namespace kumoroku

@@ -12,16 +12,16 @@ constexpr std::int32_t kRecordCounterStart = 50;
 } // namespace
 
 void formatListedRow(const IspRecord& listed, const RecordFilter& filter,
-    const std::optional<std::int32_t>& estimateHours, ResultRow& row)
+    const std::optional<std::int32_t>& estimateMinutes, ResultRow& row)
 {
     formatResultRow(listed, filter.monthlyAmount(), row);
-    if (estimateHours)
-        row.estimate = monthlyEstimateText(listed, filter.monthlyAmount(), *estimateHours);
+    if (estimateMinutes)
+        row.estimate = monthlyEstimateText(listed, filter.monthlyAmount(), *estimateMinutes);
 }
 
 SearchRun::SearchRun(const SearchCriteria& criteria)
     : m_filter(criteria)
-    , m_estimateHours(criteria.EstimateHours)
+    , m_estimateMinutes(criteria.EstimateMinutes)
 {
 }
 
@@ -58,8 +58,8 @@ void SearchRun::runRecordLoop(SearchLoopHooks& hooks)
         if (!m_filter.apply(record))
             continue;
 
-        formatListedRow(record, m_filter, m_estimateHours, row);
-        countResultRow(record.Name, m_filter.prevName(), m_rowNumber, m_ispCount);
+        formatListedRow(record, m_filter, m_estimateMinutes, row);
+        countListedRow(record.Name, m_filter.listedBefore(), m_rowNumber, m_ispCount);
         hooks.rowListed(row, m_rowNumber, m_ispCount);
         m_filter.remember(record);
     }

@@ -29,7 +29,7 @@ public:
 // The row of a listed record (filter has just accepted it), with its monthly
 // estimate when hours are asked for.
 void formatListedRow(const IspRecord& listed, const RecordFilter& filter,
-    const std::optional<std::int32_t>& estimateHours, ResultRow& row);
+    const std::optional<std::int32_t>& estimateMinutes, ResultRow& row);
 
 // The record loop of one search over an expanded working copy, shared by the
 // window and the command line: read, filter, format, count. Progress, stop
@@ -63,7 +63,7 @@ public:
 
 private:
     RecordFilter m_filter;
-    std::optional<std::int32_t> m_estimateHours;
+    std::optional<std::int32_t> m_estimateMinutes;
     IspRecordReader m_reader;
     std::int32_t m_ispCount = 0;
     std::int32_t m_rowNumber = 0;

@@ -1,10 +1,9 @@
 #include "search/SearchSession.h"
 
-#include "data/WorkingCopy.h"
-
 #include <csignal>
 #include <exception>
 #include <new>
+#include <system_error>
 #include <utility>
 
 namespace kumoroku {
@@ -14,33 +13,9 @@ void ignoreFileSizeSignal() noexcept
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-SearchFailure expandFailure(std::int32_t expandResult)
-{
-    if (expandResult >= 0)
-        return SearchFailure::None;
-    switch (expandResult) {
-    case kExpandFileNotFound:
-        return SearchFailure::DataFileNotFound;
-    case kExpandFolderNotFound:
-        return SearchFailure::DataFolderNotFound;
-    case kExpandCannotRead:
-        return SearchFailure::DataFileUnreadable;
-    case kExpandCannotCreate:
-        return SearchFailure::CopyNotCreated;
-    case kExpandWriteFailed:
-        return SearchFailure::CopyNotWritten;
-    case kExpandOutOfMemory:
-        return SearchFailure::OutOfMemory;
-    case kExpandUnknownAlgorithm:
-        return SearchFailure::UnknownCompression;
-    default:
-        return SearchFailure::DataFileDamaged;
-    }
-}
-
 SearchSession::SearchSession(std::filesystem::path dataFile, std::filesystem::path workFile)
     : m_dataFile(std::move(dataFile))
-    , m_workFile(std::move(workFile))
+    , m_copy(std::move(workFile))
 {
 }
 
@@ -78,7 +53,7 @@ bool SearchSession::expand() noexcept
     if (m_failure != SearchFailure::None || m_finished)
         return false;
     try {
-        m_expandResult = ExpandDataFile(m_dataFile, m_workFile);
+        m_expandResult = m_copy.ExpandDataFile(m_dataFile).result();
     } catch (const std::bad_alloc&) {
         m_expandResult = kExpandOutOfMemory;
     } catch (const std::exception&) {
@@ -96,7 +71,7 @@ bool SearchSession::open(const SearchCriteria& criteria) noexcept
     try {
         m_run.emplace(criteria);
         // What this search wrote, not whatever is at the path by now.
-        if (m_run->openDescriptor(WorkingCopyDescriptor(m_workFile)))
+        if (m_run->openDescriptor(m_copy.descriptor()))
             return true;
         fail(SearchFailure::CopyNotOpened);
     } catch (const std::bad_alloc&) {
@@ -120,6 +95,70 @@ void SearchSession::runRecordLoop(SearchLoopHooks& hooks) noexcept
     }
 }
 
+std::int32_t SearchSession::ispCount() const
+{
+    if (m_inMemory)
+        return m_inMemory->ispCount;
+    return m_run ? m_run->ispCount() : 0;
+}
+
+std::int32_t SearchSession::rowNumber() const
+{
+    if (m_inMemory)
+        return m_inMemory->rowNumber;
+    return m_run ? m_run->rowNumber() : 0;
+}
+
+std::int64_t SearchSession::skippedLineCount() const
+{
+    if (m_inMemory)
+        return m_inMemory->skippedLineCount;
+    return m_run ? m_run->skippedLineCount() : 0;
+}
+
+void SearchSession::run(
+    const SearchCriteria& criteria, SearchOutput& output, unsigned threads) noexcept
+{
+    ParallelSearch::RowEncoder encoder;
+    try {
+        if (threads != 1)
+            encoder = output.rowEncoder();
+    } catch (const std::exception&) {
+        fail(SearchFailure::OutOfMemory);
+    }
+    if (encoder) {
+        runInMemory(criteria, std::move(encoder), output, threads);
+    } else if (expand() && open(criteria)) {
+        runRecordLoop(output);
+    }
+    finish();
+}
+
+void SearchSession::runInMemory(const SearchCriteria& criteria, ParallelSearch::RowEncoder encoder,
+    SearchOutput& output, unsigned threads) noexcept
+{
+    if (m_failure != SearchFailure::None || m_finished)
+        return;
+    try {
+        ParallelSearch search(criteria, std::move(encoder), { threads });
+        m_inMemory = search.run(
+            [this](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push) {
+                return StreamDataFile(m_dataFile, announce, push);
+            },
+            [&output](std::string_view rows) { return output.writeRows(rows); },
+            [&output] { return output.keepGoing(); });
+        m_expandResult = m_inMemory->sourceResult;
+        fail(expandFailure(m_expandResult));
+    } catch (const std::bad_alloc&) {
+        fail(SearchFailure::OutOfMemory);
+    } catch (const std::system_error& error) {
+        m_failureDetail = error.what();
+        fail(SearchFailure::NoSearchThread);
+    } catch (const std::exception&) {
+        fail(SearchFailure::CopyNotRead);
+    }
+}
+
 void SearchSession::finish() noexcept
 {
     if (m_finished)
@@ -132,7 +171,7 @@ void SearchSession::finish() noexcept
         } catch (const std::exception&) {
         }
     }
-    deleteCopy(m_workFile);
+    m_copy.remove();
 }
 
 } // namespace kumoroku

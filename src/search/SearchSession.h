@@ -1,37 +1,36 @@
 #pragma once
 
+#include "data/WorkingCopy.h"
+#include "search/ParallelSearch.h"
 #include "search/SearchCriteria.h"
+#include "search/SearchFailure.h"
 #include "search/SearchRun.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace kumoroku {
-
-// Why a search ended other than at the end of its data or on a stop.
-enum class SearchFailure
-{
-    None,
-    DataFileNotFound,
-    DataFolderNotFound,
-    DataFileUnreadable,
-    CopyNotCreated, // the temporary folder cannot be written
-    DataFileDamaged, // damaged, cut short, or changed while it was copied
-    CopyNotWritten, // disk full, file size limit
-    OutOfMemory,
-    UnknownCompression,
-    CopyNotOpened,
-    CopyNotRead,
-};
 
 // Both programs call this at start: past a file size limit the copy's write
 // then fails with kExpandWriteFailed and the copy is removed, instead of the
 // process being killed with its partial copy left behind.
 void ignoreFileSizeSignal() noexcept;
 
-// The failure that an ExpandDataFile result stands for; None for a size.
-SearchFailure expandFailure(std::int32_t expandResult);
+// Where a whole search (SearchSession::run) puts its rows. The sequential
+// engine hands them over one by one (the hooks); the parallel one as bytes
+// that rowEncoder() made, whole rows in order, and only to an output that
+// has an encoder.
+class SearchOutput : public SearchLoopHooks
+{
+public:
+    // Empty: the rows must come one by one, on one thread.
+    virtual ParallelSearch::RowEncoder rowEncoder() const { return {}; }
+    // Encoded rows; false stops the search.
+    virtual bool writeRows(std::string_view rows) = 0;
+};
 
 // One search from its working copy to its clean-up, shared by the window and
 // the command line. The front end calls the steps in order and does its own
@@ -50,7 +49,8 @@ public:
 
     // At start-up: removes a working copy that a crashed run left at workFile.
     static void removeStaleCopy(const std::filesystem::path& workFile) noexcept;
-    // Deletes whatever working copy of this program is at workFile (closing).
+    // Deletes a working copy of this program at workFile that no running
+    // search claims (closing).
     static void deleteCopy(const std::filesystem::path& workFile) noexcept;
 
     // Expands the data file into the working copy; false on failure (the
@@ -65,20 +65,33 @@ public:
     // Closes and deletes the working copy; running it again does nothing.
     void finish() noexcept;
 
+    // The whole search where no event points are needed between the steps:
+    // the session picks the engine. On one thread, or for an output without
+    // an encoder, the steps above through the working copy; else the data
+    // file is read into memory and searched on `threads` threads (0: one for
+    // each processor). Ends finished; the counts and failure() as above.
+    void run(const SearchCriteria& criteria, SearchOutput& output, unsigned threads) noexcept;
+    // What the system said when no search thread could be started.
+    const std::string& failureDetail() const { return m_failureDetail; }
+
     SearchFailure failure() const { return m_failure; }
     std::int32_t expandResult() const { return m_expandResult; }
     // ISPs listed so far; 0 before the loop.
-    std::int32_t ispCount() const { return m_run ? m_run->ispCount() : 0; }
-    std::int32_t rowNumber() const { return m_run ? m_run->rowNumber() : 0; }
-    // Lines of the working copy passed over as far too long to be records.
-    std::int64_t skippedLineCount() const { return m_run ? m_run->skippedLineCount() : 0; }
+    std::int32_t ispCount() const;
+    std::int32_t rowNumber() const;
+    // Lines of the data passed over as far too long to be records.
+    std::int64_t skippedLineCount() const;
 
 private:
     void fail(SearchFailure failure) noexcept;
+    void runInMemory(const SearchCriteria& criteria, ParallelSearch::RowEncoder encoder,
+        SearchOutput& output, unsigned threads) noexcept;
 
     std::filesystem::path m_dataFile;
-    std::filesystem::path m_workFile;
+    WorkingCopy m_copy;
     std::optional<SearchRun> m_run;
+    std::optional<ParallelSearch::Outcome> m_inMemory; // the parallel engine's counts
+    std::string m_failureDetail;
     std::int32_t m_expandResult = 0;
     SearchFailure m_failure = SearchFailure::None;
     bool m_expanded = false;

@@ -47,13 +47,25 @@ TEST_P(AppCommandLine, AnswersAsTheCommandLineDoes)
 }
 
 const std::string versionLine = std::string("kumoroku ") + kumoroku::kVersion + "\n";
+const std::string noDisplayLine
+    = std::string("kumoroku: no display found; to run it under a virtual X server: xvfb-run -a ")
+    + KUMOROKU_BIN_DIR + "/kumoroku\n";
 
 INSTANTIATE_TEST_SUITE_P(Arguments, AppCommandLine,
     ::testing::Values(Case { "Version", "--version", "", 0, versionLine.c_str(), "" },
         Case { "Help", "--help", "", 0, "$XDG_DATA_HOME/kumoroku", "" },
         Case { "HelpAfterQtOption", "-style fusion -h", "", 0, "Usage: kumoroku", "" },
-        Case { "UnknownArgument", "--frobnicate", "QT_QPA_PLATFORM=offscreen", 2, "",
-            "kumoroku: unknown argument: --frobnicate" }),
+        Case { "ShortHelp", "-h", "", 0, "Usage: kumoroku", "" },
+        // Abbreviated, as kumoroku-search takes them; answered once Qt is up.
+        Case { "AbbreviatedVersion", "--vers", "QT_QPA_PLATFORM=offscreen", 0, versionLine.c_str(),
+            "" },
+        Case { "UnknownOption", "--frobnicate", "QT_QPA_PLATFORM=offscreen", 2, "",
+            "kumoroku: unknown option '--frobnicate'\n"
+            "Try 'kumoroku --help' for more information.\n" },
+        Case { "Operand", "-- file", "QT_QPA_PLATFORM=offscreen", 2, "",
+            "kumoroku: unexpected argument 'file'\n" },
+        // One line that says what is missing, not Qt's abort and core dump.
+        Case { "NoDisplay", "", "-u QT_QPA_PLATFORM", 1, "", noDisplayLine.c_str() }),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace

@@ -135,6 +135,69 @@ TEST(CliCommandLine, TakesFormatDataAndActions)
         parseCommandLine(views({ "--version" })).commandLine.action, CommandLine::Action::Version);
 }
 
+struct ConventionCase
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* error; // "" when understood
+    std::function<bool(const CommandLine&)> holds = [](const CommandLine&) { return true; };
+};
+
+void PrintTo(const ConventionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CommandLineConventions : public testing::TestWithParam<ConventionCase>
+{
+};
+
+// The GNU conventions that scripts and people expect of a command line.
+TEST_P(CommandLineConventions, FollowTheGnuTools)
+{
+    const ConventionCase& c = GetParam();
+    const ParseResult result = parseCommandLine(views(c.arguments));
+    EXPECT_EQ(result.error, c.error);
+    if (result.error.empty()) {
+        EXPECT_TRUE(c.holds(result.commandLine));
+    }
+}
+
+const auto isHelp
+    = [](const CommandLine& line) { return line.action == CommandLine::Action::Help; };
+
+INSTANTIATE_TEST_SUITE_P(Cli, CommandLineConventions,
+    testing::Values(ConventionCase { "ShortHelp", { "-h" }, "", isHelp },
+        ConventionCase { "LongHelp", { "--area", "03", "--help" }, "", isHelp },
+        ConventionCase { "UnambiguousAbbreviation", { "--he", "--form=csv" }, "",
+            [](const CommandLine& line) {
+                return line.action == CommandLine::Action::Help && line.format == OutputFormat::Csv;
+            } },
+        ConventionCase { "EqualsGivesTheValue", { "--area=-5" }, "",
+            [](const CommandLine& line) { return line.controls.Place1 == u"-5"; } },
+        ConventionCase { "NextArgumentGivesTheValue", { "--area", "-5" }, "",
+            [](const CommandLine& line) { return line.controls.Place1 == u"-5"; } },
+        ConventionCase { "EqualsWithNothingIsEmpty", { "--area=", "--max-join", "" }, "",
+            [](const CommandLine& line) {
+                return line.controls.Place1.empty() && line.controls.FormFirst.empty();
+            } },
+        ConventionCase { "ValueLikeAnOptionIsAValue", { "--data", "--help" }, "",
+            [](const CommandLine& line) {
+                return line.action == CommandLine::Action::Search && line.dataFile == "--help";
+            } },
+        ConventionCase { "DoubleDashEndsTheOptions", { "--area", "03", "--" }, "",
+            [](const CommandLine& line) { return line.controls.Place1 == u"03"; } },
+        ConventionCase { "NothingAfterDoubleDashIsAnOption", { "--", "--help" },
+            "unexpected argument '--help'" },
+        ConventionCase { "Operand", { "kumoroku.dat" }, "unexpected argument 'kumoroku.dat'" },
+        ConventionCase { "UnknownLong", { "--bogus" }, "unknown option '--bogus'" },
+        ConventionCase { "UnknownLongWithValue", { "--bogus=1" }, "unknown option '--bogus=1'" },
+        ConventionCase { "UnknownShort", { "-a" }, "unknown option '-a'" },
+        ConventionCase { "Ambiguous", { "--h" }, "ambiguous option '--h'" },
+        ConventionCase { "MissingValue", { "--area" }, "option --area needs a value" },
+        ConventionCase { "ValueForAFlag", { "--piafs=1" }, "option --piafs takes no value" }),
+    [](const testing::TestParamInfo<ConventionCase>& testCase) { return testCase.param.name; });
+
 TEST(CliCommandLine, SortsByColumnNameAliasOrNumber)
 {
     EXPECT_FALSE(parseCommandLine({}).commandLine.sort.has_value());
@@ -163,14 +226,16 @@ TEST(CliCommandLine, SortsByColumnNameAliasOrNumber)
     }
 }
 
-TEST(CliCommandLine, RejectsHoursThatAreNoWholeHoursOfAMonth)
+TEST(CliCommandLine, RejectsHoursThatAreNoHoursOfAMonth)
 {
-    for (const char* hours : { "", "745", "-1", "4.5", "40h", "forty", "99999999999" }) {
+    for (const char* hours :
+        { "", " ", "745", "744.5", "-1", "1e2", "40h", "forty", "99999999999" }) {
         EXPECT_EQ(parseCommandLine(views({ "--hours", hours })).error,
             "invalid value '" + std::string(hours)
-                + "' for --hours (expected whole hours from 0 to 744)");
+                + "' for --hours (expected hours from 0 to 744, a fraction allowed: 1.5 is 90 "
+                  "minutes)");
     }
-    for (const char* hours : { "0", "744", " 40 " })
+    for (const char* hours : { "0", "744", " 40 ", "1.5", "4.5" })
         EXPECT_EQ(parseCommandLine(views({ "--hours", hours })).error, "") << hours;
 }
 
@@ -242,7 +307,7 @@ TEST(CliCommandLine, CompletionOffersWhatTheHelpLists)
 
     const std::size_t sortCase = completion.find("--sort)");
     ASSERT_NE(sortCase, std::string::npos);
-    const std::size_t wordsStart = completion.find("-W '", sortCase) + 4;
+    const std::size_t wordsStart = completion.find('\'', sortCase) + 1;
     std::istringstream words(
         completion.substr(wordsStart, completion.find('\'', wordsStart) - wordsStart));
     const std::set<std::string> sortWords { std::istream_iterator<std::string>(words), {} };

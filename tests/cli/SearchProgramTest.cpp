@@ -5,6 +5,7 @@
 #include "search/SearchTexts.h"
 #include "support/TestFiles.h"
 
+#include <array>
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
@@ -67,23 +68,24 @@ bool leftFiles()
     return false;
 }
 
-// shell: run before the program in the same shell (a ulimit, say).
+// shell: run before the program in the same shell (a ulimit, say); out:
+// where standard output goes instead of the file that outcome.out reads.
 Outcome run(const std::vector<std::string>& arguments, const fs::path& program = kProgram,
-    const std::string& shell = {})
+    const std::string& shell = {}, const fs::path& out = testFolder() / "stdout")
 {
     fs::create_directories(tempFolder());
     std::string command = shell + "env -u XDG_RUNTIME_DIR TMPDIR="
         + shellQuoted(tempFolder().string() + "/") + " " + shellQuoted(program.string());
     for (const auto& argument : arguments)
         command += " " + shellQuoted(argument);
-    const fs::path out = testFolder() / "stdout";
     const fs::path err = testFolder() / "stderr";
     command += " <" + shellQuoted("/dev/null") + " >" + shellQuoted(out.string()) + " 2>"
         + shellQuoted(err.string());
     const int status = std::system(command.c_str());
     Outcome outcome;
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = readBytes(out);
+    if (fs::is_regular_file(out))
+        outcome.out = readBytes(out);
     outcome.err = readBytes(err);
     return outcome;
 }
@@ -91,6 +93,13 @@ Outcome run(const std::vector<std::string>& arguments, const fs::path& program =
 std::string statusLine(int ispCount)
 {
     return kumoroku::text::toUtf8(kumoroku::finalStatusText(ispCount)) + "\n";
+}
+
+// Any count line at all, whatever its number.
+bool saysACount(const std::string& err)
+{
+    return err.find(kumoroku::text::toUtf8(kumoroku::finalStatusText(0)).substr(1))
+        != std::string::npos;
 }
 
 const std::vector<std::string> kAllRows = lines(readBytes(kFixtures / "small.expected.tsv"));
@@ -170,10 +179,11 @@ TEST(CliSearchProgramFormats, WritesCsvJsonAndTable)
     EXPECT_EQ(table.err, statusLine(3));
 }
 
-// The fixture's rows with their estimates at 40 hours as a 17th column.
-std::vector<std::string> rowsWithEstimates()
+// The fixture's rows with their estimates (at 40 hours unless given) as a
+// 17th column.
+std::vector<std::string> rowsWithEstimates(
+    std::array<const char*, 4> estimates = { "   2000円", "   8000円", " 541250円", "-" })
 {
-    const char* const estimates[] = { "   2000円", "   8000円", " 541250円", "-" };
     std::vector<std::string> rows;
     for (std::size_t i = 0; i < kAllRows.size(); ++i) {
         const std::string& row = kAllRows[i];
@@ -200,6 +210,10 @@ TEST(CliSearchProgramEstimate, AddsTheColumnAndSortsInEveryFormat)
     EXPECT_EQ(tsv.err, statusLine(3));
     EXPECT_EQ(
         run({ "--data", kPlain, "--hours", "４０" }).out, joined(withEstimates, { 0, 1, 2, 3 }));
+    // An hour and a half: 30 units of 3 minutes on the metered plan, the
+    // included 10 hours not used up.
+    EXPECT_EQ(run({ "--data", kPlain, "--hours", "1.5" }).out,
+        joined(rowsWithEstimates({ "   2000円", "    300円", "   1250円", "-" }), { 0, 1, 2, 3 }));
     // Sorted without hours: the sixteen columns only.
     EXPECT_EQ(
         run({ "--data", kPlain, "--sort", "url:desc" }).out, joined(kAllRows, { 2, 3, 1, 0 }));
@@ -263,8 +277,8 @@ TEST(CliSearchProgramEstimate, RejectsHoursAndSortsItCannotUse)
         std::vector<std::string> arguments;
         const char* message;
     } cases[] = {
-        { { "--hours", "745" }, "invalid value '745' for --hours (expected whole hours" },
-        { { "--hours", "1.5" }, "invalid value '1.5' for --hours" },
+        { { "--hours", "745" }, "invalid value '745' for --hours (expected hours from 0 to 744" },
+        { { "--hours", "1e2" }, "invalid value '1e2' for --hours" },
         { { "--sort", "price" }, "invalid value 'price' for --sort" },
         { { "--sort", "estimate" }, "sorting by the estimate needs --hours" },
         { { "--hours", "40", "--sort", "18" }, "invalid value '18' for --sort" },
@@ -280,7 +294,16 @@ TEST(CliSearchProgramEstimate, RejectsHoursAndSortsItCannotUse)
     }
     const std::string help = run({ "--help" }).out;
     EXPECT_NE(help.find("  --hours N "), std::string::npos);
-    EXPECT_NE(help.find("  --sort COLUMN[:desc] "), std::string::npos);
+    EXPECT_NE(help.find("  --sort COLUMN[:asc|:desc] "), std::string::npos);
+    // The help says what the sort does: by text, "-" after the padded amounts
+    // ascending and before them descending.
+    EXPECT_NE(help.find("not as numbers"), std::string::npos);
+    EXPECT_NE(help.find("so there \"-\" comes before"), std::string::npos);
+    const std::vector<std::string> ascending
+        = lines(run({ "--data", kPlain, "--hours", "40", "--sort", "estimate:asc" }).out);
+    EXPECT_EQ(ascending, lines(run({ "--data", kPlain, "--hours", "40", "--sort", "17" }).out));
+    ASSERT_EQ(ascending.size(), 4U);
+    EXPECT_TRUE(ascending.back().ends_with("\t-\n"));
 }
 
 TEST(CliSearchProgramDataFile, DefaultsToTheDataFileBesideTheProgram)
@@ -338,6 +361,10 @@ TEST(CliSearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
         const std::string whole = readBytes(kFixtures / "small-szdd.dat");
         std::ofstream(damaged, std::ios::binary) << whole.substr(0, whole.size() / 2);
     }
+    // Sparse: 2 GiB that take no room on the disk.
+    const fs::path huge = testFolder() / "2GiB.dat";
+    std::ofstream(huge, std::ios::binary) << readBytes(kFixtures / "small.dat");
+    fs::resize_file(huge, std::uintmax_t { 2 } << 30);
     const std::string message = kumoroku::text::toUtf8(kumoroku::kMissingDataFileMessage) + "\n";
     const struct
     {
@@ -347,6 +374,7 @@ TEST(CliSearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
         { testFolder() / "absent.dat", "not found" },
         { testFolder() / "no-such-folder" / "kumoroku.dat", "folder not found" },
         { damaged, "damaged" },
+        { huge, "too large (2 GiB or more)" },
     };
     // The working copy's search and the search in memory say the same.
     for (const char* threads : { "1", "3" }) {
@@ -385,6 +413,24 @@ TEST(CliSearchProgramDataFile, FileSizeLimitFailsTheCopyAndLeavesNothing)
     EXPECT_FALSE(leftFiles());
 }
 
+// Rows that could not be written leave the count unsaid, on either engine and
+// in every format: there is no list on standard output that it could count.
+TEST(CliSearchProgramDataFile, SaysNoCountWhenTheRowsCouldNotBeWritten)
+{
+    for (const char* threads : { "1", "2" }) {
+        for (const char* format : { "tsv", "csv", "json", "table" }) {
+            const Outcome outcome = run({ "--data", (kFixtures / "small.dat").string(), "--format",
+                                            format, "--threads", threads },
+                kProgram, {}, "/dev/full");
+            EXPECT_EQ(outcome.status, 1) << format << ", " << threads << " threads";
+            EXPECT_EQ(
+                outcome.err, "kumoroku-search: the rows could not be written to standard output\n")
+                << format << ", " << threads << " threads";
+        }
+    }
+    EXPECT_FALSE(leftFiles());
+}
+
 // A line far longer than any record is skipped and counted, one of blanks
 // too; the records around it are listed as usual, on one thread or many.
 TEST(CliSearchProgramDataFile, SaysHowManyOverlongLinesItSkipped)
@@ -408,6 +454,31 @@ TEST(CliSearchProgramDataFile, SaysHowManyOverlongLinesItSkipped)
             EXPECT_EQ(outcome.err,
                 plain.err + "kumoroku-search: " + data.string() + ": skipped " + skipped
                     + " longer than any record (over 4194304 bytes)\n");
+        }
+    }
+    EXPECT_FALSE(leftFiles());
+}
+
+// Controls in the data reach no output raw, in any format or path: only the
+// TABs and line ends each format needs itself.
+TEST(CliSearchProgramFormats, NoFormatPrintsARawControl)
+{
+    const fs::path data = testFolder() / "controls.dat";
+    using namespace std::string_literals;
+    std::ofstream(data, std::ios::binary)
+        << "Esc\x1B]0;PWN\x07Net,http://a.example/\x1B[2J,0,1,1000,1,,,0,33600,64,5,1,0,,1,1,"
+           "03_045_,0,nul\0del\x7F\x1B[31m\r\n"s;
+    for (const char* format : { "tsv", "csv", "json", "table" }) {
+        for (const char* threads : { "1", "3" }) {
+            const Outcome outcome = run({ "--data", data.string(), "--format", format, "--threads",
+                threads, "--hours", "10" });
+            EXPECT_EQ(outcome.status, 0);
+            EXPECT_NE(outcome.out.find("Esc"), std::string::npos) << format;
+            for (const char c : outcome.out) {
+                const auto byte = static_cast<unsigned char>(c);
+                EXPECT_TRUE((byte >= 0x20 && byte != 0x7F) || c == '\t' || c == '\n' || c == '\r')
+                    << format << " " << threads << " threads: byte " << static_cast<int>(byte);
+            }
         }
     }
     EXPECT_FALSE(leftFiles());
@@ -524,33 +595,76 @@ TEST(CliSearchProgramDataFile, StopsAndCleansUpOnInterrupt)
             out << records;
     }
     fs::create_directories(tempFolder());
+    const fs::path err = testFolder() / "interrupted.err";
     for (const char* threads : { "1", "2" }) {
         const std::string command
             = "env -u XDG_RUNTIME_DIR TMPDIR=" + shellQuoted(tempFolder().string()) + " bash -c "
             + shellQuoted(shellQuoted(kProgram.string()) + " --threads " + threads + " --data "
-                + shellQuoted(big.string())
-                + " 2>/dev/null > >(sleep 1.5; cat >/dev/null) & pid=$!; sleep 0.5;"
+                + shellQuoted(big.string()) + " 2>" + shellQuoted(err.string())
+                + " > >(sleep 1.5; cat >/dev/null) & pid=$!; sleep 0.5;"
                   " kill -INT $pid; wait $pid");
         const int status = std::system(command.c_str());
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 128 + SIGINT) << threads;
         EXPECT_FALSE(leftFiles()) << threads;
+        // A stopped search lists only part of the data: no count of it.
+        EXPECT_FALSE(saysACount(readBytes(err))) << threads << ": " << readBytes(err);
     }
 }
 
-TEST(CliSearchProgramUsage, ExitsWithTwoAndTheUsageOnUnknownOptions)
+// Whatever comes from outside (an argument, a file name) is shown escaped in
+// the messages: no control, no bidirectional override reaches the terminal.
+TEST(CliSearchProgramUsage, MessagesEscapeWhatTheyEcho)
 {
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>> {
-             { "--bogus" }, { "--nationwide", "sometimes" }, { "--format", "xml" }, { "extra" } }) {
-        const Outcome outcome = run(arguments);
-        EXPECT_EQ(outcome.status, 2) << arguments.front();
+    const struct
+    {
+        std::vector<std::string> arguments;
+        const char* shown;
+    } cases[] = {
+        { { "--data", "x\x1B]0;PWN\a" }, "kumoroku-search: x\\x1B]0;PWN\\x07: not found\n" },
+        { { "--data", "report\u202Evsc.dat", "--threads", "1" },
+            "kumoroku-search: report\\u202Evsc.dat: not found\n" },
+        { { "--sort", "\x1B[2J" }, "kumoroku-search: invalid value '\\x1B[2J' for --sort" },
+        { { "--\x1B[2J" }, "kumoroku-search: unknown option '--\\x1B[2J'\n" },
+        { { "--", "\x9B" }, "kumoroku-search: unexpected argument '\\x9B'\n" },
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = run(c.arguments);
+        EXPECT_NE(outcome.err.find(c.shown), std::string::npos) << outcome.err;
+        for (const char byte : outcome.err)
+            EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20) << outcome.err;
+        EXPECT_EQ(outcome.err.find("\u202E"), std::string::npos) << outcome.err;
+    }
+}
+
+// A usage error is two lines, as the GNU tools write it, not the whole help.
+TEST(CliSearchProgramUsage, ExitsWithTwoAndTwoLinesOnAUsageError)
+{
+    const struct
+    {
+        std::vector<std::string> arguments;
+        const char* error;
+    } cases[] = {
+        { { "--bogus" }, "unknown option '--bogus'" },
+        { { "--nationwide", "sometimes" },
+            "invalid value 'sometimes' for --nationwide (expected ignore|include|only)" },
+        { { "--format=xml" }, "invalid value 'xml' for --format (expected table|tsv|csv|json)" },
+        { { "extra" }, "unexpected argument 'extra'" },
+        { { "--", "--help" }, "unexpected argument '--help'" },
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = run(c.arguments);
+        EXPECT_EQ(outcome.status, 2) << c.error;
         EXPECT_EQ(outcome.out, "");
-        EXPECT_TRUE(outcome.err.starts_with("kumoroku-search: ")) << outcome.err;
-        EXPECT_NE(outcome.err.find("Usage: kumoroku-search"), std::string::npos);
+        EXPECT_EQ(outcome.err,
+            "kumoroku-search: " + std::string(c.error)
+                + "\nTry 'kumoroku-search --help' for more information.\n");
     }
 
-    const Outcome help = run({ "--help" });
-    EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: kumoroku-search")) << help.out;
+    for (const char* option : { "--help", "-h" }) {
+        const Outcome help = run({ option });
+        EXPECT_EQ(help.status, 0);
+        EXPECT_TRUE(help.out.starts_with("Usage: kumoroku-search")) << help.out;
+    }
     const Outcome version = run({ "--version" });
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.starts_with("kumoroku-search ")) << version.out;

@@ -1,7 +1,7 @@
 // The window and kumoroku-search share one search: run both over the same
 // fixture and criteria and compare every text of every row.
 
-#include "cli/RowFormat.h"
+#include "search/RowWriter.h"
 #include "search/SearchStatus.h"
 #include "ui/main/Form1.h"
 #include "ui/main/ResultListModel.h"
@@ -34,7 +34,7 @@ QByteArray windowRows(const kumoroku::ResultListModel& model)
         kumoroku::ResultRow row;
         for (int c = 0; c < kumoroku::ResultRow::ColumnCount; ++c)
             row.columns[static_cast<std::size_t>(c)] = model.text(r, c).toStdU16String();
-        kumoroku::cli::appendTsvRow(tsv, row);
+        kumoroku::appendRow(tsv, kumoroku::RowDialect::ScriptTsv, row);
     }
     return QByteArray::fromStdString(tsv);
 }

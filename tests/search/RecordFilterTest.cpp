@@ -281,7 +281,7 @@ TEST(RecordFilterTest, firstPlanIsNeverARepeat)
             ASSERT_TRUE(filter.apply(record)) << "after reset: " << afterReset;
             std::int32_t rowNumber = 0;
             std::int32_t ispCount = 0;
-            countResultRow(record.Name, filter.prevName(), rowNumber, ispCount);
+            countListedRow(record.Name, filter.listedBefore(), rowNumber, ispCount);
             EXPECT_EQ(ispCount, 1) << afterReset;
         }
     }

@@ -20,8 +20,8 @@ void PrintTo(const SearchCriteria& c, std::ostream* os)
         << c.PiafsRequired << " speeds ";
     for (auto s : c.SpeedChecked)
         *os << s;
-    if (c.EstimateHours)
-        *os << " estimate " << *c.EstimateHours << "h";
+    if (c.EstimateMinutes)
+        *os << " estimate " << *c.EstimateMinutes << "min";
     *os << "}";
 }
 
@@ -152,7 +152,9 @@ const CriteriaCase kCriteriaCases[] = {
             e.SpeedChecked = { 0, 1, 0, 0, 0, 1, 0 };
         } },
     { "EstimateHoursTypedFullWidth", [](CriteriaControls& c) { c.EstimateHoursText = u"４０"; },
-        [](SearchCriteria& e) { e.EstimateHours = 40; } },
+        [](SearchCriteria& e) { e.EstimateMinutes = 40 * 60; } },
+    { "EstimateHoursWithAFraction", [](CriteriaControls& c) { c.EstimateHoursText = u"1.5"; },
+        [](SearchCriteria& e) { e.EstimateMinutes = 90; } },
     // Not a usable number of hours: no estimate, and the other fields as ever.
     { "EstimateHoursBeyondAMonth",
         [](CriteriaControls& c) {
@@ -165,31 +167,55 @@ const CriteriaCase kCriteriaCases[] = {
 INSTANTIATE_TEST_SUITE_P(Controls, ReadSearchCriteriaTest, ::testing::ValuesIn(kCriteriaCases),
     [](const auto& testCase) { return std::string(testCase.param.label); });
 
-TEST(ReadEstimateHoursTest, takesWholeHoursOfOneMonthOnly)
+// Hours with a fraction are minutes; anything that is not hours of one month
+// says why, where it used to lose keys ("1.5" became 15, "1e2" 12).
+TEST(ReadEstimateMinutesTest, readsHoursOfOneMonthToTheMinute)
 {
+    using enum EstimateHoursProblem;
     const struct
     {
         std::u16string_view text;
-        std::optional<std::int32_t> hours;
+        std::optional<std::int32_t> minutes;
+        EstimateHoursProblem problem;
     } cases[] = {
-        { u"0", 0 },
-        { u"744", 744 },
-        { u" 40 ", 40 },
-        { u"０４０", 40 },
-        { u"+12", 12 },
-        { u"", std::nullopt },
-        { u"   ", std::nullopt },
-        { u"745", std::nullopt },
-        { u"-1", std::nullopt },
-        { u"40.0", std::nullopt },
-        { u"39.6", std::nullopt },
-        { u"４０．５", std::nullopt },
-        { u"40h", std::nullopt },
-        { u"abc", std::nullopt },
-        { u"99999999999", std::nullopt },
+        { u"", std::nullopt, None },
+        { u"0", 0, None },
+        { u"744", 744 * 60, None },
+        { u" 40 ", 2400, None },
+        { u"０４０", 2400, None },
+        { u"+12", 720, None },
+        { u"1.5", 90, None },
+        { u"１．５", 90, None },
+        { u"40.0", 2400, None },
+        { u"1.", 60, None },
+        { u".5", 30, None },
+        { u"0.25", 15, None },
+        // To the nearest minute, an exact half to the even one.
+        { u"0.0125", 1, None },
+        { u"0.025", 2, None },
+        { u"0.075", 4, None },
+        { u"0.00833333333333333333", 0, None },
+        { u"0.00833333333333333334", 1, None },
+        { u"743.999", 744 * 60, None },
+        { u"744.5", std::nullopt, BeyondRange },
+        { u"744.01", std::nullopt, BeyondRange },
+        { u"745", std::nullopt, BeyondRange },
+        { u"-1", std::nullopt, BeyondRange },
+        { u"-0.5", std::nullopt, BeyondRange },
+        { u"1e2", std::nullopt, NotHours },
+        { u"   ", std::nullopt, NotHours },
+        { u".", std::nullopt, NotHours },
+        { u"1.5.", std::nullopt, NotHours },
+        { u"1,5", std::nullopt, NotHours },
+        { u"40h", std::nullopt, NotHours },
+        { u"abc", std::nullopt, NotHours },
+        { u"99999999999", std::nullopt, NotHours },
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(readEstimateHours(c.text), c.hours) << testing::utf8(std::u16string(c.text));
+    for (const auto& c : cases) {
+        const EstimateHoursReading reading = readEstimateMinutes(c.text);
+        EXPECT_EQ(reading.minutes, c.minutes) << testing::utf8(std::u16string(c.text));
+        EXPECT_EQ(reading.problem, c.problem) << testing::utf8(std::u16string(c.text));
+    }
 }
 
 } // namespace

@@ -119,6 +119,10 @@ TEST(SearchRunTest, fillsTheEstimateOnlyWhenHoursAreGiven)
 
     controls.EstimateHoursText = u"40.5";
     search(controls, ispCount, &estimates);
+    EXPECT_THAT(estimates, ElementsAre("   2000円", "   3000円", "    750円", "   1200円"));
+
+    controls.EstimateHoursText = u"1e2";
+    search(controls, ispCount, &estimates);
     EXPECT_THAT(estimates, ElementsAre("", "", "", ""));
 }
 

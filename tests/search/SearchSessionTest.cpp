@@ -1,11 +1,13 @@
 #include "search/SearchSession.h"
 
 #include "data/WorkingCopy.h"
+#include "platform/text/JapaneseText.h"
 #include "support/TestFiles.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -82,17 +84,32 @@ TEST_F(SearchSessionTest, ReadsItsOwnCopyAfterAnotherIsRenamedOverThePath)
     EXPECT_EQ(hooks.rows, 5);
 }
 
-// A copy that cannot be opened ends the search as a failure, never as a
-// search that found nothing.
-TEST_F(SearchSessionTest, CopyGoneBeforeItIsOpenedIsAFailure)
+// Each session owns its copy: a second one, at another path, neither
+// releases nor deletes the first's, and a delete by path does not reach a
+// copy that a session holds.
+TEST_F(SearchSessionTest, TwoSessionsKeepTheirOwnCopies)
 {
-    SearchSession session(m_data, m_copy);
-    ASSERT_TRUE(session.expand());
-    DeleteWorkingCopy(m_copy);
-    EXPECT_FALSE(session.open(ReadSearchCriteria(CriteriaControls {})));
+    const fs::path otherData = m_dir / "other.dat";
+    writeBytes(otherData, plans(2));
+    SearchSession first(m_data, m_copy);
+    ASSERT_TRUE(first.expand());
+    {
+        SearchSession second(otherData, m_dir / "other.tmp");
+        ASSERT_TRUE(second.expand());
+        ASSERT_TRUE(second.open(ReadSearchCriteria(CriteriaControls {})));
+        Hooks hooks;
+        second.runRecordLoop(hooks);
+        EXPECT_EQ(hooks.rows, 2);
+    }
+    SearchSession::deleteCopy(m_copy);
+    EXPECT_TRUE(fs::exists(m_copy));
+    ASSERT_TRUE(first.open(ReadSearchCriteria(CriteriaControls {})));
     Hooks hooks;
-    session.runRecordLoop(hooks);
-    EXPECT_EQ(session.failure(), SearchFailure::CopyNotOpened);
+    first.runRecordLoop(hooks);
+    EXPECT_EQ(hooks.rows, 5);
+    EXPECT_EQ(first.failure(), SearchFailure::None);
+    first.finish();
+    EXPECT_EQ(entries(m_dir), (std::vector<std::string> { "kumoroku.dat", "other.dat" }));
 }
 
 TEST_F(SearchSessionTest, FailuresEndTheSearchAsValuesAndLeaveNoCopy)
@@ -133,6 +150,65 @@ TEST_F(SearchSessionTest, FailedExpansionTellsWhyAndSkipsTheLaterSteps)
     EXPECT_EQ(session.failure(), SearchFailure::DataFileNotFound);
 }
 
+// One call, and the session picks the engine: the working copy on one thread
+// or for an output that takes rows only one by one; the data in memory else.
+TEST_F(SearchSessionTest, RunPicksTheEngineByThreadsAndOutput)
+{
+    class Output final : public SearchOutput
+    {
+    public:
+        explicit Output(bool encodes)
+            : m_encodes(encodes)
+        {
+        }
+        void rowListed(const ResultRow&, std::int32_t, std::int32_t) override { ++oneByOne; }
+        ParallelSearch::RowEncoder rowEncoder() const override
+        {
+            if (!m_encodes)
+                return {};
+            return [](std::string& out, const ResultRow& row, bool) {
+                out += text::toUtf8(row.columns[0]) + "\n";
+            };
+        }
+        bool writeRows(std::string_view rows) override
+        {
+            encoded += rows;
+            return true;
+        }
+        int oneByOne = 0;
+        std::string encoded;
+
+    private:
+        bool m_encodes;
+    };
+    const struct
+    {
+        bool encodes;
+        unsigned threads;
+        bool inMemory;
+    } cases[] = { { true, 1, false }, { false, 3, false }, { true, 3, true }, { true, 0, true } };
+    for (const auto& c : cases) {
+        Output output(c.encodes);
+        SearchSession session(m_data, m_copy);
+        session.run(ReadSearchCriteria(CriteriaControls {}), output, c.threads);
+        EXPECT_EQ(session.failure(), SearchFailure::None);
+        EXPECT_EQ(session.rowNumber(), 5);
+        EXPECT_EQ(session.ispCount(), 5);
+        EXPECT_EQ(output.oneByOne, c.inMemory ? 0 : 5) << c.threads;
+        EXPECT_EQ(output.encoded, c.inMemory ? "ISP1\nISP2\nISP3\nISP4\nISP5\n" : "") << c.threads;
+        EXPECT_EQ(entries(m_dir), std::vector<std::string> { "kumoroku.dat" });
+    }
+    // A data file that cannot be read fails alike on either engine.
+    fs::remove(m_data);
+    for (const unsigned threads : { 1U, 3U }) {
+        Output output(true);
+        SearchSession session(m_data, m_copy);
+        session.run(ReadSearchCriteria(CriteriaControls {}), output, threads);
+        EXPECT_EQ(session.expandResult(), kExpandFileNotFound) << threads;
+        EXPECT_EQ(session.failure(), SearchFailure::DataFileNotFound) << threads;
+    }
+}
+
 TEST(SearchFailure, EveryExpandResultHasItsFailure)
 {
     const struct
@@ -149,10 +225,30 @@ TEST(SearchFailure, EveryExpandResultHasItsFailure)
         { kExpandWriteFailed, SearchFailure::CopyNotWritten },
         { kExpandOutOfMemory, SearchFailure::OutOfMemory },
         { kExpandUnknownAlgorithm, SearchFailure::UnknownCompression },
+        { kExpandTooLarge, SearchFailure::DataFileTooLarge },
         { -99, SearchFailure::DataFileDamaged },
     };
     for (const auto& c : cases)
         EXPECT_EQ(expandFailure(c.result), c.failure) << c.result;
+}
+
+// One table says every failure in both front ends' words, each its own.
+TEST(SearchFailure, EveryFailureHasAReasonInBothFrontEnds)
+{
+    std::set<std::u16string_view> window;
+    std::set<std::string_view> commandLine;
+    for (int i = static_cast<int>(SearchFailure::DataFileNotFound);
+         i <= static_cast<int>(SearchFailure::DataFileTooLarge); ++i) {
+        const FailureReason& reason = failureReason(static_cast<SearchFailure>(i));
+        EXPECT_EQ(static_cast<int>(reason.failure), i);
+        EXPECT_TRUE(window.insert(reason.window).second) << i;
+        EXPECT_TRUE(commandLine.insert(reason.commandLine).second) << i;
+        EXPECT_FALSE(reason.window.empty() || reason.commandLine.empty()) << i;
+        if (reason.expandResult != 0) {
+            EXPECT_EQ(expandFailure(reason.expandResult), reason.failure) << i;
+        }
+    }
+    EXPECT_TRUE(failureReason(SearchFailure::None).commandLine.empty());
 }
 
 } // namespace

@@ -316,6 +316,11 @@ std::optional<std::int32_t> textToNumber(std::u16string_view text)
         if (k == text.size())
             return plain;
     }
+    return textToScaledNumber(text, 1);
+}
+
+std::optional<std::int32_t> textToScaledNumber(std::u16string_view text, std::int32_t scale)
+{
     // Typed with the input method on, digits, sign and point arrive in their
     // full-width forms; read them as the ASCII they stand for.
     std::u16string narrowed;
@@ -346,19 +351,30 @@ std::optional<std::int32_t> textToNumber(std::u16string_view text)
     std::size_t digits = 0;
     for (; i < end && text[i] >= u'0' && text[i] <= u'9'; ++i, ++digits)
         whole = std::min(kCap, whole * 10 + (text[i] - u'0'));
-    int firstFraction = -1; // first digit after the point
-    bool restNonZero = false; // any non-zero digit after the first
-    if (i < end && text[i] == u'.') {
-        ++i;
-        for (; i < end && text[i] >= u'0' && text[i] <= u'9'; ++i, ++digits) {
-            if (firstFraction < 0)
-                firstFraction = text[i] - u'0';
-            else if (text[i] != u'0')
-                restNonZero = true;
-        }
-    }
-    if (digits == 0 || i != end)
+    whole = std::min(kCap, whole * scale);
+    const std::size_t fractionBegin = i < end && text[i] == u'.' ? i + 1 : i;
+    std::size_t fractionEnd = fractionBegin;
+    while (fractionEnd < end && text[fractionEnd] >= u'0' && text[fractionEnd] <= u'9')
+        ++fractionEnd;
+    digits += fractionEnd - fractionBegin;
+    if (digits == 0 || fractionEnd != end)
         return std::nullopt;
+    // The fraction times scale, multiplied digit by digit from its right end
+    // so that a fraction of any length rounds exactly: the carry joins the
+    // whole part, the digits left behind decide the rounding.
+    std::int64_t carry = 0;
+    int firstFraction = -1; // first digit of the scaled fraction
+    bool restNonZero = false; // any non-zero digit after the first
+    for (std::size_t k = fractionEnd; k > fractionBegin; --k) {
+        const std::int64_t product = (text[k - 1] - u'0') * std::int64_t { scale } + carry;
+        const int digit = static_cast<int>(product % 10);
+        carry = product / 10;
+        if (k - 1 == fractionBegin)
+            firstFraction = digit;
+        else if (digit != 0)
+            restNonZero = true;
+    }
+    whole = std::min(kCap, whole + carry);
     if (firstFraction > 5 || (firstFraction == 5 && (restNonZero || whole % 2 == 1)))
         ++whole;
     const std::int64_t value = negative ? -whole : whole;

@@ -56,6 +56,11 @@ inline bool containsText(std::u16string_view text, std::u16string_view part)
 // range.
 std::optional<std::int32_t> textToNumber(std::u16string_view text);
 
+// The text's number times scale (1 to 2^20), read and rounded as
+// textToNumber() reads it, the fraction scaled exactly before the rounding:
+// with scale 60, "1.5" hours are 90 minutes and "0.0125" are 1.
+std::optional<std::int32_t> textToScaledNumber(std::u16string_view text, std::int32_t scale);
+
 // UTF-8 and UTF-16 for the edges of the program (files, terminals, Qt).
 // Invalid sequences become U+FFFD.
 std::string toUtf8(std::u16string_view text);

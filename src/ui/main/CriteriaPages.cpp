@@ -1,6 +1,7 @@
 #include "ui/main/CriteriaPages.h"
 
 #include "platform/qt/QtText.h"
+#include "search/MonthlyEstimate.h"
 #include "search/SearchCriteria.h"
 #include "ui/main/UiLook.h"
 
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QValidator>
 #include <array>
 #include <initializer_list>
 
@@ -20,21 +20,9 @@ namespace kumoroku {
 
 namespace {
 
-// Lets into the hours field only what the search reads as hours (or
-// nothing): a keystroke or a paste that would make anything else is refused,
-// so the field never holds text that silently asks for no estimate.
-class EstimateHoursValidator final : public QValidator
-{
-public:
-    using QValidator::QValidator;
-
-    State validate(QString& input, int&) const override
-    {
-        if (input.isEmpty() || readEstimateHours(input.toStdU16String()))
-            return Acceptable;
-        return Invalid;
-    }
-};
+// A marked field keeps its text readable on a light and on a dark desktop.
+constexpr QRgb kMarkedBase = 0xFFFFE0E0;
+constexpr QRgb kMarkedText = 0xFFA00000;
 
 } // namespace
 
@@ -218,15 +206,17 @@ void CriteriaPages::createPage3()
 void CriteriaPages::createPage4()
 {
     QFrame* page = m_fraTab[4];
-    const QString tip
-        = qs(u"月に接続する時間を入力すると、一覧に月額の目安を表示します。空白なら表示しません。");
+    m_estimateTip = qs(u"月に接続する時間を入力すると、一覧に月額の目安を表示します。"
+                       u"1.5 (1時間30分) のように小数でも入力できます。空白なら表示しません。");
     QLabel* label13 = label(page, "Label13", u"月の利用時間(&U):", 240, 195, 1350, 180);
-    label13->setToolTip(tip);
+    label13->setToolTip(m_estimateTip);
     m_formEstimate = place(new QLineEdit(page), "FormEstimate", 1920, 200, 855, 270);
     label13->setBuddy(m_formEstimate);
-    m_formEstimate->setToolTip(tip);
+    m_formEstimate->setToolTip(m_estimateTip);
     m_formEstimate->setAccessibleName(qs(u"月の利用時間 時間"));
-    m_formEstimate->setValidator(new EstimateHoursValidator(m_formEstimate));
+    // Every key is taken as typed; a text that reads as no hours is marked
+    // and said, never changed.
+    connect(m_formEstimate, &QLineEdit::textChanged, this, &CriteriaPages::markEstimateHours);
     setTopic(m_formEstimate, 19);
     label(page, "Label14", u"時間", 2880, 240, 360, 180);
 }
@@ -244,6 +234,47 @@ void CriteriaPages::setFieldLook(QLineEdit* field, bool greyed)
         greyed ? system.color(QPalette::Disabled, QPalette::Text)
                : system.color(QPalette::Active, QPalette::Text));
     field->setPalette(palette);
+}
+
+QString CriteriaPages::estimateHoursProblem() const
+{
+    const QString text = m_formEstimate->text();
+    switch (readEstimateMinutes(fromQString(text)).problem) {
+    case EstimateHoursProblem::None:
+        return {};
+    case EstimateHoursProblem::NotHours:
+        return qs(u"月の利用時間「%1」は時間として読めません。0 から %2 までの時間を数字で"
+                  u"入力してください (1.5 は 1時間30分です)。")
+            .arg(text)
+            .arg(kMaxEstimateHours);
+    case EstimateHoursProblem::BeyondRange:
+        return qs(u"月の利用時間「%1」は 0 から %2 時間 (31日) の範囲にありません。")
+            .arg(text)
+            .arg(kMaxEstimateHours);
+    }
+    return {};
+}
+
+void CriteriaPages::focusEstimateHours()
+{
+    setCurrentWidget(m_fraTab[4]);
+    m_formEstimate->setFocus(Qt::OtherFocusReason);
+    m_formEstimate->selectAll();
+}
+
+void CriteriaPages::markEstimateHours()
+{
+    const QString problem = estimateHoursProblem();
+    if (!m_formEstimate->isEnabled() || problem.isEmpty()) {
+        setFieldLook(m_formEstimate, !m_formEstimate->isEnabled());
+    } else {
+        QPalette palette = m_formEstimate->palette();
+        palette.setColor(QPalette::Base, QColor::fromRgb(kMarkedBase));
+        palette.setColor(QPalette::Text, QColor::fromRgb(kMarkedText));
+        m_formEstimate->setPalette(palette);
+    }
+    m_formEstimate->setToolTip(problem.isEmpty() ? m_estimateTip : problem);
+    m_formEstimate->setAccessibleDescription(problem);
 }
 
 void CriteriaPages::FormPlace2_Click(int index)
@@ -307,7 +338,7 @@ void CriteriaPages::setCriteriaEnabled(bool enabled)
     for (QLineEdit* field : textFields())
         setFieldLook(field, !enabled);
     m_formEstimate->setEnabled(enabled);
-    setFieldLook(m_formEstimate, !enabled);
+    markEstimateHours();
 }
 
 CriteriaControls CriteriaPages::criteriaControls() const

@@ -50,6 +50,13 @@ public:
     // points (2) greys and disables the area-code field, the others restore it.
     void FormPlace2_Click(int index);
 
+    // Why the hours text asks for no estimate although it is not empty, in
+    // the window's words; empty when the text is empty or reads as hours.
+    QString estimateHoursProblem() const;
+
+    // Brings the hours field's page to the front and the focus to the field.
+    void focusEstimateHours();
+
     // The page a widget lies on, or -1.
     int pageOf(const QWidget* widget) const;
 
@@ -60,7 +67,8 @@ public:
     QLineEdit* FormFirst() const { return m_formFirst; }
     QLineEdit* FormHour() const { return m_formHour; }
     QLineEdit* FormHome() const { return m_formHome; }
-    // The hours a month for the estimate column: whole hours, or empty.
+    // The hours a month for the estimate column, a fraction allowed, or
+    // empty; any other text is marked as not acceptable.
     QLineEdit* FormEstimate() const { return m_formEstimate; }
     QCheckBox* FormKotei() const { return m_formKotei; }
     QCheckBox* FormJuko() const { return m_formJuko; }
@@ -81,6 +89,7 @@ private:
     void createPage3();
     void createPage4();
     static void setFieldLook(QLineEdit* field, bool greyed);
+    void markEstimateHours();
     std::array<QLineEdit*, 6> textFields() const;
 
     QAbstractButton* m_resetButton = nullptr;
@@ -102,6 +111,7 @@ private:
     std::array<QRadioButton*, 3> m_formCgi {};
     QButtonGroup* m_cgiGroup = nullptr;
     QLineEdit* m_formEstimate = nullptr;
+    QString m_estimateTip;
 };
 
 } // namespace kumoroku

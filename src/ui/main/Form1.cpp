@@ -87,37 +87,6 @@ std::function<QString(QFileDialog&)>& saveDialogHook()
     return hook;
 }
 
-// Why a search failed, as the message box's informative text and in the
-// status bar.
-std::u16string_view failureReason(SearchFailure failure)
-{
-    switch (failure) {
-    case SearchFailure::None:
-        break;
-    case SearchFailure::DataFileNotFound:
-        return u"データファイルがありません。";
-    case SearchFailure::DataFolderNotFound:
-        return u"データファイルのフォルダがありません。";
-    case SearchFailure::DataFileUnreadable:
-        return u"データファイルを読み込めません。";
-    case SearchFailure::CopyNotCreated:
-        return u"一時フォルダに作業用ファイルを作成できません。";
-    case SearchFailure::DataFileDamaged:
-        return u"データファイルが壊れているか、読み込み中に変更されました。";
-    case SearchFailure::CopyNotWritten:
-        return u"作業用ファイルを書き込めません(ディスクの空き不足?)。";
-    case SearchFailure::OutOfMemory:
-        return u"メモリが足りません。";
-    case SearchFailure::UnknownCompression:
-        return u"データファイルの圧縮形式に対応していません。";
-    case SearchFailure::CopyNotOpened:
-        return u"作業用ファイルを開けません。";
-    case SearchFailure::CopyNotRead:
-        return u"作業用ファイルを読み込めません。";
-    }
-    return u"";
-}
-
 // A missing data file is the designed end with no rows; every other failure
 // leaves a list that is not the search's answer, and the status says so.
 bool endsWithoutCount(SearchFailure failure)
@@ -190,6 +159,7 @@ Form1::Form1(SearchStatus& status, std::filesystem::path dataFile,
     , m_status(status)
     , m_dataFile(dataFile.empty() ? platform::findDataFile("kumoroku.dat") : std::move(dataFile))
     , m_workFilePath(std::move(workFilePath))
+    , m_helpViewer(new HelpViewerProcess(this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qs(u"クモロク for Windows"));
@@ -262,7 +232,7 @@ void Form1::createControls()
             column, twips(ResultListModel::columnWidthTwips(column)));
     m_listView1->setAccessibleName(qs(u"検索結果"));
     m_listView1->hide();
-    connect(m_listView1->header(), &QHeaderView::sectionClicked, this,
+    connect(m_listView1, &ResultListView::columnClicked, this,
         [this](int logicalIndex) { ListView1_ColumnClick(logicalIndex + 1); });
     connect(m_listView1, &ResultListView::mouseDown, this, &Form1::ListView1_MouseDown);
     connect(m_listView1, &ResultListView::rowHovered, this, &Form1::showRowAddress);
@@ -287,6 +257,7 @@ void Form1::createFileMenu()
     m_mnuFile->setObjectName(QStringLiteral("mnuFile"));
     m_mnuFileSave = m_mnuFile->addAction(qs(u"結果を保存(&S)..."));
     m_mnuFileSave->setObjectName(QStringLiteral("mnuFileSave"));
+    m_listView1->setSaveAction(m_mnuFileSave);
     m_mnuFile->addSeparator();
     m_mnuFileExit = m_mnuFile->addAction(qs(u"終了(&X)"));
     m_mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
@@ -509,6 +480,7 @@ void Form1::Form_Unload()
     else
         SearchSession::deleteCopy(m_workFilePath);
     delete m_form3.data();
+    m_helpViewer->close();
 }
 
 // ---- criteria pages ---------------------------------------------------------
@@ -612,12 +584,12 @@ int Form1::helpTopicFor(const QWidget* widget) const
 
 void Form1::showHelpForFocus()
 {
-    startHelpViewer(m_helpFile, helpTopicFor(focusWidget()));
+    m_helpViewer->show(m_helpFile, helpTopicFor(focusWidget()));
 }
 
 void Form1::mnuHelpHelp_Click()
 {
-    startHelpViewer(m_helpFile, 0);
+    m_helpViewer->show(m_helpFile, 0);
 }
 
 void Form1::mnuHelpVer_Click()
@@ -701,8 +673,8 @@ void Form1::mnuFileSave_Click()
 {
     if (m_status.SearchBusy || m_model->rowCount() == 0)
         return;
-    const QString csvFilter = qs(u"CSV (コンマ区切り) (*.csv)");
-    const QString tsvFilter = qs(u"タブ区切りテキスト (*.tsv *.txt)");
+    const QString csvFilter = qs(u"表計算ソフト用 CSV (コンマ区切り) (*.csv)");
+    const QString tsvFilter = qs(u"表計算ソフト用 タブ区切りテキスト (*.tsv *.txt)");
     QFileDialog dialog(this, qs(u"結果を保存"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -731,8 +703,8 @@ void Form1::mnuFileSave_Click()
 
     QList<int> rows(m_model->rowCount());
     std::iota(rows.begin(), rows.end(), 0);
-    const std::string table
-        = m_listView1->tableText(tsv ? TableFormat::Tsv : TableFormat::Csv, rows);
+    const std::string table = m_listView1->tableText(
+        tsv ? RowDialect::SpreadsheetTsv : RowDialect::SpreadsheetCsv, rows);
     const std::optional<SaveFailure> failure = writeResultFile(path, table);
     if (!failure)
         return;
@@ -759,7 +731,7 @@ void Form1::showFailureMessage(bool missingData, SearchFailure failure)
         return;
     QMessageBox box(missingData ? QMessageBox::NoIcon : QMessageBox::Warning, qs(kApplicationTitle),
         qs(missingData ? kMissingDataFileMessage : kSearchFailedMessage), QMessageBox::Ok, this);
-    box.setInformativeText(qs(failureReason(failure)));
+    box.setInformativeText(qs(failureReason(failure).window));
     execMessageBox(box);
 }
 
@@ -840,6 +812,14 @@ void Form1::Command1_Click()
             finishSearch();
         return;
     }
+    // Hours that ask for no estimate although typed are said, not ignored.
+    if (const QString problem = m_tabRTF->estimateHoursProblem(); !problem.isEmpty()) {
+        QMessageBox box(
+            QMessageBox::Warning, qs(kApplicationTitle), problem, QMessageBox::Ok, this);
+        execMessageBox(box);
+        m_tabRTF->focusEstimateHours();
+        return;
+    }
     m_searchActive = true;
     const auto searchEnded = qScopeGuard([this] { m_searchActive = false; });
     m_failure = SearchFailure::None;
@@ -866,7 +846,7 @@ void Form1::Command1_Click()
     const SearchCriteria criteria = ReadSearchCriteria(criteriaControls());
     setStatusText(qs(kInitialisingStatusText));
     m_model->clear();
-    prepareListForSearch(criteria.EstimateHours.has_value());
+    prepareListForSearch(criteria.EstimateMinutes.has_value());
     m_listView1->header()->setSortIndicator(-1, m_sortOrder);
     m_status.IspCount = 0;
     setSearchingStatusText(0);
@@ -918,7 +898,7 @@ void Form1::finishSearch()
         setCancelButton(false);
         setDefaultButton(true);
         setStatusText(endsWithoutCount(m_failure)
-                ? qs(kSearchFailedStatusPrefix) + qs(failureReason(m_failure))
+                ? qs(kSearchFailedStatusPrefix) + qs(failureReason(m_failure).window)
                 : qs(finalStatusText(m_status.IspCount)));
         // The design's count text stays as it is; the notice stands beside it.
         m_skippedNotice->setText(

@@ -27,6 +27,7 @@ class QStatusBar;
 
 namespace kumoroku {
 
+class HelpViewerProcess;
 class ResultListModel;
 class ResultListView;
 class SearchSession;
@@ -55,6 +56,8 @@ public:
     const std::filesystem::path& dataFile() const { return m_dataFile; }
     void setDataFile(const std::filesystem::path& path) { m_dataFile = path; }
     const QString& helpFile() const { return m_helpFile; }
+    // The window's one help viewer; it ends when the window closes.
+    const HelpViewerProcess& helpViewer() const { return *m_helpViewer; }
 
     // Outer size (frame included) in twips.
     int outerWidth() const;
@@ -184,6 +187,7 @@ private:
     std::filesystem::path m_workFilePath;
     std::unique_ptr<clsSystemFolder> m_systemFolder;
     QString m_helpFile;
+    HelpViewerProcess* m_helpViewer;
     QPointer<Form3> m_form3;
     SearchSession* m_currentSession = nullptr;
     // Paints of the bar and the status text during a search, at most one a frame.

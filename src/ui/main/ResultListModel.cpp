@@ -2,11 +2,8 @@
 
 #include "platform/qt/QtText.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <stdexcept>
-#include <string_view>
 
 namespace kumoroku {
 
@@ -35,22 +32,9 @@ constexpr std::array<int, kStoredColumns> kWidthTwips {
     1200,
 };
 
-// A packed row: the end of each text as two code units (low, high), then
-// the texts.
-constexpr std::size_t kHeaderUnits = std::size_t { 2 } * kStoredColumns;
-
-std::uint32_t packedEnd(const char16_t* row, int column)
-{
-    const auto k = static_cast<std::size_t>(column);
-    return static_cast<std::uint32_t>(row[2 * k])
-        | (static_cast<std::uint32_t>(row[2 * k + 1]) << 16);
-}
-
-std::u16string_view packedText(const char16_t* row, int column)
-{
-    const std::uint32_t begin = column == 0 ? 0 : packedEnd(row, column - 1);
-    return { row + kHeaderUnits + begin, packedEnd(row, column) - begin };
-}
+// The period column's header shows nothing; a screen reader reads this.
+constexpr int kPeriodColumn = 5;
+constexpr std::u16string_view kPeriodSpokenHeader = u"期間";
 
 } // namespace
 
@@ -99,6 +83,8 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
                 : kColumnHeaders.at(static_cast<std::size_t>(section)));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(columnAlignment(section) | Qt::AlignVCenter);
+    case Qt::AccessibleTextRole:
+        return section == kPeriodColumn ? QVariant(toQString(kPeriodSpokenHeader)) : QVariant();
     default:
         return {};
     }
@@ -111,23 +97,12 @@ void ResultListModel::sort(int column, Qt::SortOrder order)
     flushQueuedRows();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    // Remember where each row came from so that selections follow their rows.
-    std::vector<int> origin(m_rows.size());
+    // Where each row came from, so that selections follow their rows.
+    const std::vector<std::uint32_t> origin
+        = m_rows.sort(static_cast<std::size_t>(column), order == Qt::DescendingOrder);
+    std::vector<int> newPosition(origin.size());
     for (std::size_t i = 0; i < origin.size(); ++i)
-        origin[i] = static_cast<int>(i);
-    std::stable_sort(origin.begin(), origin.end(), [&](int a, int b) {
-        const std::u16string_view left = packedText(m_rows[static_cast<std::size_t>(a)], column);
-        const std::u16string_view right = packedText(m_rows[static_cast<std::size_t>(b)], column);
-        return order == Qt::AscendingOrder ? left < right : right < left;
-    });
-    std::vector<const char16_t*> sorted;
-    sorted.reserve(m_rows.size());
-    std::vector<int> newPosition(m_rows.size());
-    for (std::size_t i = 0; i < origin.size(); ++i) {
-        sorted.push_back(m_rows[static_cast<std::size_t>(origin[i])]);
-        newPosition[static_cast<std::size_t>(origin[i])] = static_cast<int>(i);
-    }
-    m_rows = std::move(sorted);
+        newPosition[origin[i]] = static_cast<int>(i);
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& index : before)
@@ -137,39 +112,19 @@ void ResultListModel::sort(int column, Qt::SortOrder order)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void ResultListModel::store(const ResultRow& row)
-{
-    std::size_t length = row.estimate.size();
-    for (const std::u16string& text : row.columns)
-        length += text.size();
-    if (length > std::numeric_limits<std::uint32_t>::max())
-        throw std::length_error("ResultListModel: row too long");
-    char16_t* const block = m_texts.allocate(kHeaderUnits + length);
-    char16_t* out = block + kHeaderUnits;
-    std::uint32_t end = 0;
-    for (std::size_t k = 0; k < std::size_t { kStoredColumns }; ++k) {
-        const std::u16string& text = k < row.columns.size() ? row.columns[k] : row.estimate;
-        out = std::copy(text.begin(), text.end(), out);
-        end += static_cast<std::uint32_t>(text.size());
-        block[2 * k] = static_cast<char16_t>(end & 0xFFFFu);
-        block[2 * k + 1] = static_cast<char16_t>(end >> 16);
-    }
-    m_rows.push_back(block);
-}
-
 void ResultListModel::appendRow(const ResultRow& row)
 {
     flushQueuedRows();
     const int position = rowCount();
     beginInsertRows({}, position, position);
-    store(row);
+    m_rows.append(row);
     m_announced = static_cast<int>(m_rows.size());
     endInsertRows();
 }
 
 void ResultListModel::queueRow(const ResultRow& row)
 {
-    store(row);
+    m_rows.append(row);
 }
 
 void ResultListModel::flushQueuedRows()
@@ -187,8 +142,6 @@ void ResultListModel::clear()
     beginResetModel();
     // A search of many rows is followed by one of few: give the memory back.
     m_rows.clear();
-    m_rows.shrink_to_fit();
-    m_texts.clear();
     m_announced = 0;
     endResetModel();
 }
@@ -227,7 +180,8 @@ QStringView ResultListModel::textView(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return {};
-    return QStringView(packedText(m_rows[static_cast<std::size_t>(row)], column));
+    return QStringView(
+        m_rows.text(static_cast<std::size_t>(row), static_cast<std::size_t>(column)));
 }
 
 Qt::Alignment ResultListModel::columnAlignment(int column)

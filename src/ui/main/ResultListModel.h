@@ -1,7 +1,7 @@
 #pragma once
 
 #include "search/ResultRow.h"
-#include "search/TextArena.h"
+#include "search/RowTable.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -17,9 +17,8 @@ namespace kumoroku {
 // monthly estimate, while the estimate column is shown. Rows are appended in
 // the order a search lists them and sorted only when asked to, once.
 //
-// A search lists up to hundreds of thousands of rows, so each row is kept as
-// one packed block of its texts (no string object per text), and a search
-// may queue rows and announce them to the views in batches.
+// The rows are the core's RowTable (packed, no string object per text), and
+// a search may queue rows and announce them to the views in batches.
 class ResultListModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -36,8 +35,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // A stable sort by the column's texts, compared as UTF-16 code units so
-    // that a blank sorts before a digit and padded amounts sort by value.
+    // RowTable's sort, which the command line's --sort shares.
     void sort(int column, Qt::SortOrder order) override;
 
     // Appends and announces the row at once.
@@ -65,13 +63,7 @@ public:
     static int columnWidthTwips(int column);
 
 private:
-    void store(const ResultRow& row);
-
-    // Each row points into a chunk: the end offsets of its sixteen texts,
-    // two code units each, then the texts one after the other.
-    std::vector<const char16_t*> m_rows;
-    // Rows are packed into chunks of 32 Ki code units, 64 KiB.
-    TextArena m_texts { std::size_t { 32 } * 1024 };
+    RowTable m_rows;
     int m_announced = 0;
     bool m_estimateShown = false;
 };

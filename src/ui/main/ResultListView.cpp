@@ -1,15 +1,21 @@
 #include "ui/main/ResultListView.h"
 
+#include "ui/main/ResultListDelegate.h"
+#include "ui/main/UiLook.h"
+
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionFocusRect>
-#include <QStyledItemDelegate>
 #include <algorithm>
 #include <vector>
 
@@ -17,32 +23,107 @@ namespace kumoroku {
 
 namespace {
 
-bool selectsRows(const QWidget* view)
-{
-    const auto* const items = qobject_cast<const QAbstractItemView*>(view);
-    return items != nullptr && items->selectionBehavior() == QAbstractItemView::SelectRows;
-}
+class ResultListHeader;
 
-// With full-row selection the focus belongs to the row, not to one cell.
-class RowFocusDelegate final : public QStyledItemDelegate
+// The header's style: it asks the header how wide its resize grips are
+// where the pointer is, and cuts a label too long for its section at the
+// right, so that a right-aligned one keeps its start (the header's own
+// elide mode does not reach the style's label in Qt 6.4).
+class HeaderStyle final : public QProxyStyle
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit HeaderStyle(const ResultListHeader* header);
+
+    int pixelMetric(
+        PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget) const override;
+
+private:
+    const ResultListHeader* m_header;
+};
+
+// Column headers whose resize grips leave a narrow section its middle: the
+// style's grips on either side of a section a few pixels wide would cover
+// all of it, and a click there could never sort.
+class ResultListHeader final : public QHeaderView
+{
+public:
+    explicit ResultListHeader(QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+        auto* const style = new HeaderStyle(this);
+        style->setParent(this);
+        setStyle(style);
+    }
+
+    // The grip at each end of the section under the pointer: at most a third
+    // of the section, so that its middle third takes clicks.
+    int gripMargin(int styleMargin) const
+    {
+        const int logical = m_pointer < 0 ? -1 : logicalIndexAt(m_pointer);
+        if (logical < 0)
+            return styleMargin;
+        return std::min(styleMargin, sectionSize(logical) / 3);
+    }
 
 protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    bool viewportEvent(QEvent* event) override
     {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (selectsRows(option->widget))
-            option->state &= ~QStyle::State_HasFocus;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            m_pointer = static_cast<QMouseEvent*>(event)->position().toPoint().x();
+            break;
+        default:
+            m_pointer = -1;
+            break;
+        }
+        const bool handled = QHeaderView::viewportEvent(event);
+        m_pointer = -1;
+        return handled;
     }
+
+private:
+    int m_pointer = -1;
 };
+
+HeaderStyle::HeaderStyle(const ResultListHeader* header)
+    : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+    , m_header(header)
+{
+}
+
+int HeaderStyle::pixelMetric(
+    PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    const int value = QProxyStyle::pixelMetric(metric, option, widget);
+    if (metric == PM_HeaderGripMargin && widget == m_header)
+        return m_header->gripMargin(value);
+    return value;
+}
+
+void HeaderStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+    const QWidget* widget) const
+{
+    const auto* const label = qstyleoption_cast<const QStyleOptionHeader*>(option);
+    if (element != CE_HeaderLabel || label == nullptr || widget != m_header) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    QStyleOptionHeader cut = *label;
+    cut.text = label->fontMetrics.elidedText(label->text, Qt::ElideRight, label->rect.width());
+    QProxyStyle::drawControl(element, &cut, painter, widget);
+}
 
 } // namespace
 
 ResultListView::ResultListView(QWidget* parent)
     : QTableView(parent)
 {
+    setHorizontalHeader(new ResultListHeader(this));
     setShowGrid(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
@@ -52,7 +133,7 @@ ResultListView::ResultListView(QWidget* parent)
     // Several rows at once, for copying them; a press still opens the row.
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setItemDelegate(new RowFocusDelegate(this));
+    setItemDelegate(new ResultListDelegate(this));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(0);
@@ -64,6 +145,7 @@ ResultListView::ResultListView(QWidget* parent)
     header()->setMinimumSectionSize(0);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header()->setSortIndicatorShown(false);
+    connect(header(), &QHeaderView::sectionClicked, this, &ResultListView::columnClicked);
 
     // The desktop has no hover time of its own here; the tooltip delay is the
     // style's nearest "pointer at rest" time.
@@ -120,9 +202,9 @@ QList<int> ResultListView::displayedColumns() const
     return columns;
 }
 
-std::string ResultListView::tableText(TableFormat format, const QList<int>& rows) const
+std::string ResultListView::tableText(RowDialect dialect, const QList<int>& rows) const
 {
-    std::string out(tableStart(format));
+    std::string out(rowsStart(dialect));
     if (model() == nullptr)
         return out;
     const QList<int> columns = displayedColumns();
@@ -134,7 +216,7 @@ std::string ResultListView::tableText(TableFormat format, const QList<int>& rows
             const QStringView view(texts[c]);
             cells[c] = std::u16string_view(view.utf16(), static_cast<std::size_t>(view.size()));
         }
-        appendTableRow(out, format, cells);
+        appendRow(out, dialect, cells);
     };
     appendLine([this](int column) {
         return model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
@@ -151,9 +233,60 @@ void ResultListView::copySelection()
     const QList<int> rows = selectedRows();
     if (rows.isEmpty())
         return;
-    const std::string text = tableText(TableFormat::Tsv, rows);
+    const std::string text = tableText(RowDialect::SpreadsheetTsv, rows);
     QGuiApplication::clipboard()->setText(
         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+QMenu* ResultListView::showContextMenu(const QPoint& globalPoint)
+{
+    auto* const menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("ListView1Menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QMenu* const sort = menu->addMenu(qs(u"並べ替え(&O)"));
+    sort->setObjectName(QStringLiteral("ListView1SortMenu"));
+    // The columns as the header shows them, keyed 1 to 9, then A, B, ...
+    const QString keys = QStringLiteral("123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    qsizetype key = 0;
+    for (const int column : displayedColumns()) {
+        if (header()->sectionSize(column) == 0 || model() == nullptr)
+            continue;
+        QString name = model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (name.isEmpty())
+            name = model()->headerData(column, Qt::Horizontal, Qt::AccessibleTextRole).toString();
+        if (key < keys.size())
+            name += QStringLiteral("(&%1)").arg(keys[key++]);
+        connect(sort->addAction(name), &QAction::triggered, this,
+            [this, column] { emit columnClicked(column); });
+    }
+    sort->setEnabled(!sort->isEmpty());
+    menu->addSeparator();
+    QAction* const copy = menu->addAction(qs(u"コピー(&C)"), this, &ResultListView::copySelection);
+    copy->setObjectName(QStringLiteral("ListView1Copy"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(!selectedRows().isEmpty());
+    if (m_saveAction != nullptr)
+        menu->addAction(m_saveAction);
+    menu->popup(globalPoint);
+    return menu;
+}
+
+void ResultListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    showContextMenu(
+        event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : keyboardMenuPoint());
+    event->accept();
+}
+
+// Below the current row's first visible cell, or the list's corner.
+QPoint ResultListView::keyboardMenuPoint() const
+{
+    const QRect cell = visualRect(currentIndex());
+    const QRect shown = viewport()->rect();
+    if (cell.isValid() && shown.intersects(cell))
+        return viewport()->mapToGlobal(
+            QPoint(std::max(cell.left(), shown.left()), std::min(cell.bottom(), shown.bottom())));
+    return viewport()->mapToGlobal(shown.topLeft());
 }
 
 void ResultListView::mousePressEvent(QMouseEvent* event)
@@ -197,6 +330,14 @@ void ResultListView::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Copy)) {
         copySelection();
+        event->accept();
+        return;
+    }
+    // The platform may send the Menu key as a context menu event of its own
+    // (xcb does, before the key); the menu is up by then and takes the key.
+    if (event->key() == Qt::Key_Menu
+        || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        showContextMenu(keyboardMenuPoint());
         event->accept();
         return;
     }

@@ -1,13 +1,17 @@
 #pragma once
 
-#include "search/TableExport.h"
+#include "search/RowWriter.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QList>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QTableView>
 #include <QTimer>
 #include <string>
+
+class QMenu;
 
 namespace kumoroku {
 
@@ -51,11 +55,20 @@ public:
     // Logical column indices in the order the header shows them.
     QList<int> displayedColumns() const;
     // The given rows with a header line first, columns as displayed.
-    std::string tableText(TableFormat format, const QList<int>& rows) const;
+    std::string tableText(RowDialect dialect, const QList<int>& rows) const;
     // Ctrl+C: the selected rows as TSV with their headers, to the clipboard.
     void copySelection();
+    // The main window's command that saves the results, offered in the
+    // list's context menu beside コピー.
+    void setSaveAction(QAction* action) { m_saveAction = action; }
+    // The context menu (right click, the Menu key, Shift+F10) at a global
+    // point; the keyboard's opens at the current row.
+    QMenu* showContextMenu(const QPoint& globalPoint);
 
 signals:
+    // A column header was clicked, or its column chosen from the context
+    // menu's 並べ替え: the column's logical index.
+    void columnClicked(int logicalIndex);
     // After the view has handled the press; Enter on a selected row counts
     // as a left press.
     void mouseDown(Qt::MouseButton button);
@@ -70,8 +83,10 @@ protected:
     void changeEvent(QEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    QPoint keyboardMenuPoint() const;
     void selectHoveredRow();
     void fitRowHeight();
 
@@ -79,6 +94,7 @@ private:
     QTimer m_hoverTimer;
     QPersistentModelIndex m_hovered;
     int m_pointerRow = -1;
+    QPointer<QAction> m_saveAction;
 };
 
 } // namespace kumoroku

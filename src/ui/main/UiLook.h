@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/qt/ApplicationIcon.h"
+
 #include <QFont>
 #include <QGroupBox>
 #include <QIcon>
@@ -17,19 +19,19 @@ namespace kumoroku {
 // Japanese Gothic by registerJapaneseUiFont().
 inline constexpr char16_t kUiFontFamily[] = u"ＭＳ Ｐゴシック";
 
-// Maps "ＭＳ Ｐゴシック" and "MS PGothic" to the Japanese Gothic families that
-// the machine may have. Once per program, before the first window.
+// Its fixed-pitch twin, whose half-width characters, digits among them, are
+// half an em wide as in the proportional face.
+inline constexpr char16_t kUiFixedFontFamily[] = u"ＭＳ ゴシック";
+
+// Maps "ＭＳ Ｐゴシック" and "MS PGothic", and their fixed-pitch twins, to the
+// Japanese Gothic families that the machine may have. Once per program,
+// before the first window.
 void registerJapaneseUiFont();
 
 // "ＭＳ Ｐゴシック", 9 points, normal weight.
 QFont japaneseUiFont();
-
-// The program's icon, drawn rather than loaded so it needs no image plugin.
-QIcon applicationIcon();
-
-// The icon's drawing on a size × size square from the painter's origin; the
-// window's icon and the desktop's exported icons are both made from it.
-void paintApplicationIcon(QPainter& painter, int size);
+// The same font in the fixed-pitch twin family.
+QFont fixedPitchTwin(const QFont& font);
 
 QString qs(std::u16string_view text);
 

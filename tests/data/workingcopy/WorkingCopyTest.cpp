@@ -194,6 +194,25 @@ std::vector<Fault> faults()
                 return std::pair { d / "kumoroku.dat", d / "kensaku.tmp" };
             },
             kExpandUnknownAlgorithm },
+        // Sparse: 2 GiB that take no room, refused before any byte is copied.
+        { "tooLargePlain",
+            [](const fs::path& d) {
+                writeBytes(d / "kumoroku.dat", "data");
+                fs::resize_file(d / "kumoroku.dat", std::uintmax_t { 2 } << 30);
+                return std::pair { d / "kumoroku.dat", d / "kensaku.tmp" };
+            },
+            kExpandTooLarge },
+        { "tooLargeCompressed",
+            [](const fs::path& d) {
+                // A header that declares 2 GiB, with room enough to hold them.
+                std::string packed = SzddWriter::compress(sampleText(10));
+                packed[13] = '\x80';
+                packed[10] = packed[11] = packed[12] = '\0';
+                writeBytes(d / "kumoroku.dat", packed);
+                fs::resize_file(d / "kumoroku.dat", std::uintmax_t { 256 } << 20);
+                return std::pair { d / "kumoroku.dat", d / "kensaku.tmp" };
+            },
+            kExpandTooLarge },
     };
 }
 
@@ -300,7 +319,9 @@ TEST(WorkingCopy, SecondRunningCopyNeitherCorruptsNorDeletesTheFirstOnesFile)
     ASSERT_TRUE(SzddWriter::writeFile(dir / "first.dat", first));
     writeBytes(dir / "second.dat", second);
 
-    ASSERT_EQ(ExpandDataFile(dir / "first.dat", copy), static_cast<std::int32_t>(first.size()));
+    WorkingCopy ours(copy);
+    ASSERT_EQ(
+        ours.ExpandDataFile(dir / "first.dat").result(), static_cast<std::int32_t>(first.size()));
     std::ifstream reading(copy, std::ios::binary);
     std::string seen(first.size() / 2, '\0');
     reading.read(seen.data(), static_cast<std::streamsize>(seen.size()));
@@ -308,10 +329,11 @@ TEST(WorkingCopy, SecondRunningCopyNeitherCorruptsNorDeletesTheFirstOnesFile)
     Gate gate;
     const pid_t other = ::fork();
     if (other == 0) {
-        const std::int32_t result = ExpandDataFile(dir / "second.dat", copy);
+        WorkingCopy theirs(copy);
+        const bool expanded = theirs.ExpandDataFile(dir / "second.dat").ok();
         Gate::signal(gate.toParent[1]);
         Gate::await(gate.toChild[0]);
-        ::_exit(result >= 0 ? 0 : 1);
+        ::_exit(expanded ? 0 : 1);
     }
     Gate::await(gate.toParent[0]);
 
@@ -319,6 +341,7 @@ TEST(WorkingCopy, SecondRunningCopyNeitherCorruptsNorDeletesTheFirstOnesFile)
     // still whole behind our open handle, and theirs is not ours to delete.
     seen.append(std::istreambuf_iterator<char>(reading), {});
     EXPECT_TRUE(seen == first);
+    ours.remove();
     DeleteWorkingCopy(copy);
     RemoveStaleWorkingCopy(copy);
     EXPECT_EQ(readBytes(copy), second);
@@ -353,11 +376,14 @@ TEST(WorkingCopy, StaleRemovalKeepsWhatALivingRunOwns)
 
     // Our own working copy, in use, survives a start-up clean-up.
     writeBytes(dir / "kumoroku.dat", "data");
-    ASSERT_EQ(ExpandDataFile(dir / "kumoroku.dat", dir / "kensaku.tmp"), 4);
+    WorkingCopy copy(dir / "kensaku.tmp");
+    ASSERT_EQ(copy.ExpandDataFile(dir / "kumoroku.dat").result(), 4);
     RemoveStaleWorkingCopy(dir / "kensaku.tmp");
-    EXPECT_TRUE(fs::exists(dir / "kensaku.tmp"));
     DeleteWorkingCopy(dir / "kensaku.tmp");
-    DeleteWorkingCopy(dir / "kensaku.tmp"); // a missing copy is no error
+    EXPECT_TRUE(fs::exists(dir / "kensaku.tmp"));
+    copy.remove();
+    copy.remove(); // a missing copy is no error
+    DeleteWorkingCopy(dir / "kensaku.tmp");
     EXPECT_FALSE(fs::exists(dir / "kensaku.tmp"));
 }
 
@@ -477,16 +503,19 @@ TEST(WorkingCopy, InASharedFolderAUsersFileOfThatNameIsNeverReplacedOrDeleted)
     writeBytes(copy, "the user's own notes");
 
     RemoveStaleWorkingCopy(copy);
-    ASSERT_EQ(ExpandDataFile(dir / "kumoroku.dat", copy), 6);
-    // The search reads its own copy, beside the user's file.
-    const int fd = WorkingCopyDescriptor(copy);
-    ASSERT_GE(fd, 0);
-    char bytes[16] {};
-    EXPECT_EQ(::pread(fd, bytes, sizeof bytes, 0), 6);
-    EXPECT_EQ(std::string(bytes), "data\r\n");
-    EXPECT_EQ(readBytes(copy), "the user's own notes");
-    DeleteWorkingCopy(copy);
-    EXPECT_EQ(WorkingCopyDescriptor(copy), -1);
+    {
+        WorkingCopy ours(copy);
+        ASSERT_EQ(ours.ExpandDataFile(dir / "kumoroku.dat").result(), 6);
+        // The search reads its own copy, beside the user's file.
+        const int fd = ours.descriptor();
+        ASSERT_GE(fd, 0);
+        char bytes[16] {};
+        EXPECT_EQ(::pread(fd, bytes, sizeof bytes, 0), 6);
+        EXPECT_EQ(std::string(bytes), "data\r\n");
+        EXPECT_EQ(readBytes(copy), "the user's own notes");
+        ours.remove();
+        EXPECT_EQ(ours.descriptor(), -1);
+    }
     DeleteWorkingCopy(copy);
     RemoveStaleWorkingCopy(copy);
     EXPECT_EQ(readBytes(copy), "the user's own notes");
@@ -494,7 +523,14 @@ TEST(WorkingCopy, InASharedFolderAUsersFileOfThatNameIsNeverReplacedOrDeleted)
 
     // A copy of ours that a crashed run left there does go.
     fs::remove(copy);
-    EXPECT_EQ(inChild([&] { return ExpandDataFile(dir / "kumoroku.dat", copy) == 6 ? 0 : 1; }), 0);
+    EXPECT_EQ(inChild([&] {
+        // Ends as a crash would, without deleting its copy.
+        WorkingCopy crashed(copy);
+        const bool expanded = crashed.ExpandDataFile(dir / "kumoroku.dat").size() == 6;
+        ::_exit(expanded ? 0 : 1);
+        return 1;
+    }),
+        0);
     ASSERT_TRUE(fs::exists(copy));
     RemoveStaleWorkingCopy(copy);
     EXPECT_FALSE(fs::exists(copy));

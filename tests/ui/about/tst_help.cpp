@@ -1,6 +1,8 @@
 #include "helpviewer/HelpDocument.h"
 #include "helpviewer/HelpFile.h"
 #include "helpviewer/HelpViewer.h"
+#include "helpviewer/TopicRequests.h"
+#include "platform/qt/ApplicationIcon.h"
 #include "platform/qt/HelpLauncher.h"
 #include "ui/main/UrlCatcher.h"
 
@@ -9,13 +11,19 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QToolBar>
+#include <algorithm>
+#include <csignal>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using kumoroku::help::HelpRequest;
 using kumoroku::help::HelpViewer;
@@ -104,12 +112,20 @@ private slots:
     void launcherArgumentsReachTheViewer_data();
     void launcherArgumentsReachTheViewer();
     void startCallsTheHook();
+    void oneViewerProcess();
+    void viewerEndsWithItsInput();
+    void topicRequests();
+    void requestedTopicComesToTheFront();
+    void viewerCarriesTheProgramsIcon();
     void shippedTopics_data();
     void shippedTopics();
     void viewerOpensAtTopic();
     void viewerWithoutFile();
     void unfitHelpFiles_data();
     void unfitHelpFiles();
+    void longRunsAreBroken_data();
+    void longRunsAreBroken();
+    void breaksKeepCharactersWhole();
     void resourcesAreNeverLoaded();
     void links_data();
     void links();
@@ -179,6 +195,7 @@ void HelpTest::launcherArgumentsReachTheViewer()
     const HelpRequest request = kumoroku::help::parseHelpArguments(command);
     QCOMPARE(request.file, file);
     QCOMPARE(request.topic, topic);
+    QVERIFY(request.requestsOnInput);
 }
 
 void HelpTest::startCallsTheHook()
@@ -187,12 +204,153 @@ void HelpTest::startCallsTheHook()
     kumoroku::setHelpLauncherForTesting([&calls](const QString& file, int topic) {
         calls.append({ file, topic });
     });
-    QVERIFY(kumoroku::startHelpViewer(QStringLiteral("/opt/k/kumoroku.hlp"), 17));
-    QVERIFY(kumoroku::startHelpViewer(QStringLiteral("/opt/k/kumoroku.hlp"), 0));
+    kumoroku::HelpViewerProcess viewer;
+    QVERIFY(viewer.show(QStringLiteral("/opt/k/kumoroku.hlp"), 17));
+    QVERIFY(viewer.show(QStringLiteral("/opt/k/kumoroku.hlp"), 0));
+    QCOMPARE(viewer.processId(), 0);
     kumoroku::setHelpLauncherForTesting({});
     const QList<QPair<QString, int>> expected { { QStringLiteral("/opt/k/kumoroku.hlp"), 17 },
         { QStringLiteral("/opt/k/kumoroku.hlp"), 0 } };
     QCOMPARE(calls, expected);
+}
+
+// Every F1 used to start another viewer, and they outlived the window: now
+// the second request goes to the running viewer on its standard input, and
+// closing ends it.
+void HelpTest::oneViewerProcess()
+{
+    // A stand-in that keeps what it is told.
+    const QString told = tmpPath(QStringLiteral("told.txt"));
+    const QString script = writeFile(QStringLiteral("fake-viewer.sh"),
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + told.toUtf8() + ".args'\nexec cat > '"
+            + told.toUtf8() + "'\n");
+    QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner));
+    QFile::remove(told);
+    {
+        kumoroku::HelpViewerProcess viewer;
+        viewer.setProgramForTesting(script);
+        QVERIFY(viewer.show(shippedHelp, 15));
+        const qint64 first = viewer.processId();
+        QVERIFY(first > 0);
+        QVERIFY(viewer.show(shippedHelp, 17));
+        QVERIFY(viewer.show(shippedHelp, 0));
+        QCOMPARE(viewer.processId(), first);
+        // Another help file is another viewer.
+        QVERIFY(viewer.show(tmpPath(QStringLiteral("other.hlp")), 16));
+        QVERIFY(viewer.processId() != first);
+        QCOMPARE(::kill(static_cast<pid_t>(first), 0), -1);
+        QVERIFY(viewer.show(shippedHelp, 18));
+        QVERIFY(viewer.show(shippedHelp, 19));
+        viewer.close();
+        QCOMPARE(viewer.processId(), 0);
+    }
+    QFile requests(told);
+    QVERIFY(requests.open(QIODevice::ReadOnly));
+    QCOMPARE(requests.readAll(), QByteArray("19\n"));
+    QFile arguments(told + QStringLiteral(".args"));
+    QVERIFY(arguments.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(arguments.readAll()).split(u'\n', Qt::SkipEmptyParts),
+        kumoroku::helpViewerArguments(shippedHelp, 18));
+
+    // The real viewer: one process for two requests, gone once closed.
+    kumoroku::HelpViewerProcess real;
+    QVERIFY(real.show(shippedHelp, 15));
+    const qint64 pid = real.processId();
+    QVERIFY(pid > 0);
+    QVERIFY(real.show(shippedHelp, 16));
+    QTest::qWait(200);
+    QCOMPARE(real.processId(), pid);
+    real.close();
+    QCOMPARE(::kill(static_cast<pid_t>(pid), 0), -1);
+}
+
+// The viewer ends by itself when its input closes, as when the program that
+// started it is killed.
+void HelpTest::viewerEndsWithItsInput()
+{
+    QProcess viewer;
+    viewer.setProcessChannelMode(QProcess::ForwardedChannels);
+    viewer.start(QStringLiteral(KUMOROKU_BIN_DIR "/kumoroku-help"),
+        kumoroku::helpViewerArguments(shippedHelp, 16));
+    QVERIFY(viewer.waitForStarted());
+    viewer.write("17\n");
+    QVERIFY(!viewer.waitForFinished(500));
+    viewer.closeWriteChannel();
+    QVERIFY(viewer.waitForFinished(10000));
+    QCOMPARE(viewer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(viewer.exitCode(), 0);
+}
+
+void HelpTest::topicRequests()
+{
+    using kumoroku::help::parseTopicRequest;
+    QCOMPARE(parseTopicRequest("15"), std::optional<int>(15));
+    QCOMPARE(parseTopicRequest(" 0 "), std::optional<int>(0));
+    QCOMPARE(parseTopicRequest("-1"), std::optional<int>());
+    QCOMPARE(parseTopicRequest("topic"), std::optional<int>());
+    QCOMPARE(parseTopicRequest(""), std::optional<int>());
+
+    int ends[2] = { -1, -1 };
+    QVERIFY(::pipe(ends) == 0);
+    kumoroku::help::TopicRequests requests(ends[0]);
+    QList<int> topics;
+    bool closed = false;
+    connect(&requests, &kumoroku::help::TopicRequests::topicRequested,
+        [&topics](int topic) { topics.append(topic); });
+    connect(&requests, &kumoroku::help::TopicRequests::closed, [&closed] { closed = true; });
+    // Split across writes, a line too long to be one, and one not a number.
+    const QByteArray sent = "15\n1" + QByteArray("7\nx\n") + QByteArray(100, '1') + "\n0\n";
+    QVERIFY(::write(ends[1], sent.constData(), 4) == 4);
+    QTRY_COMPARE(topics, QList<int> { 15 });
+    QVERIFY(::write(ends[1], sent.constData() + 4, static_cast<size_t>(sent.size() - 4))
+        == sent.size() - 4);
+    QTRY_COMPARE(topics, (QList<int> { 15, 17, 0 }));
+    QVERIFY(!closed);
+    ::close(ends[1]);
+    QTRY_VERIFY(closed);
+    ::close(ends[0]);
+}
+
+void HelpTest::requestedTopicComesToTheFront()
+{
+    const QString path = writeFile(QStringLiteral("front.hlp"), withFiller(""));
+    HelpViewer viewer(HelpRequest { path, 0 });
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QTRY_COMPARE(QApplication::activeWindow(), &other);
+    viewer.showMinimized();
+
+    viewer.showTopic(2);
+    QTRY_COMPARE(QApplication::activeWindow(), &viewer);
+    QVERIFY(!viewer.isMinimized());
+    QScrollBar* bar = viewer.browser()->verticalScrollBar();
+    QVERIFY(bar->value() > 0);
+    QVERIFY(viewer.backAction()->isEnabled());
+    // The contents are the top; a topic the file lacks shows them too.
+    viewer.showTopic(0);
+    QCOMPARE(bar->value(), 0);
+    viewer.showTopic(2);
+    viewer.showTopic(99);
+    QCOMPARE(bar->value(), 0);
+    viewer.goBack();
+    QVERIFY(bar->value() > 0);
+}
+
+// The same drawing as the main window's icon, not a copy of it.
+void HelpTest::viewerCarriesTheProgramsIcon()
+{
+    const HelpViewer viewer(HelpRequest { shippedHelp, 0 });
+    QVERIFY(!viewer.windowIcon().isNull());
+    QImage drawn(32, 32, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        kumoroku::paintApplicationIcon(painter, 32);
+    }
+    QCOMPARE(viewer.windowIcon().pixmap(32, 32).toImage().convertToFormat(drawn.format()), drawn);
 }
 
 void HelpTest::shippedTopics_data()
@@ -212,6 +370,8 @@ void HelpTest::shippedTopics_data()
                                 << "「速度」";
     QTest::newRow("home page page") << 18 << "topic-18"
                                     << "「ホームページ」";
+    QTest::newRow("estimate page") << 19 << "topic-19"
+                                   << "「目安」";
     QTest::newRow("result list") << 20 << "topic-20"
                                  << "一覧";
     QTest::newRow("data file") << 21 << "topic-21"
@@ -321,6 +481,33 @@ void HelpTest::unfitHelpFiles_data()
         << writeFile(QStringLiteral("closed.hlp"),
                repeated("<div><b>x</div><span>y</span><!-- <div><div> -->", 2000))
         << QString();
+    // Tables whose layout took Qt tens of seconds: too many cells in all,
+    // counted as Qt fills short rows, or too much text inside them.
+    const auto table = [](int rows, int columns, int cellLength) {
+        const QByteArray row
+            = "<tr>" + ("<td>" + QByteArray(cellLength, 'x') + "</td>").repeated(columns) + "</tr>";
+        return "<table border=\"1\">" + row.repeated(rows) + "</table>";
+    };
+    const auto cells = static_cast<int>(kumoroku::help::kMaxTableCells);
+    QTest::newRow("a table of 300 x 330")
+        << writeFile(QStringLiteral("cells.hlp"), page + table(300, 330, 1)) << "セルが多すぎる";
+    QTest::newRow("short rows filled past the cell bound")
+        << writeFile(QStringLiteral("padded.hlp"),
+               page + "<table><tr>" + QByteArray("<td>x</td>").repeated(100) + "</tr>"
+                   + QByteArray("<tr><td>y</td></tr>").repeated(cells / 100) + "</table>")
+        << "セルが多すぎる";
+    QTest::newRow("small tables past the cell bound") << writeFile(
+        QStringLiteral("tables.hlp"), page + table(10, 10, 1).repeated(cells / 100 + 1))
+                                                      << "セルが多すぎる";
+    QTest::newRow("small tables at the cell bound")
+        << writeFile(QStringLiteral("at-cells.hlp"), page + table(10, 10, 1).repeated(cells / 100))
+        << QString();
+    const auto characters = static_cast<int>(kumoroku::help::kMaxTableCharacters);
+    QTest::newRow("too much text in a table")
+        << writeFile(QStringLiteral("table-text.hlp"), page + table(1, 2, characters / 2 + 1))
+        << "文字が多すぎる";
+    QTest::newRow("text in a table below the bound") << writeFile(QStringLiteral("table-some.hlp"),
+        page + table(1, 2, characters / 4)) << QString();
     const QString link = tmpPath(QStringLiteral("link.hlp"));
     QFile::remove(link);
     QVERIFY(QFile::link(shippedHelp, link));
@@ -342,6 +529,70 @@ void HelpTest::unfitHelpFiles()
         QVERIFY(viewer.shownAnchor().isEmpty());
         QVERIFY2(shown.contains(path) && shown.contains(message), qPrintable(shown.left(200)));
     }
+}
+
+// Runs without a break opportunity took Qt time in the square of their
+// length to lay out (a word of 200 KB, 33 s): none longer than the bound
+// reaches the document, and the text is what it was but for the breaks.
+void HelpTest::longRunsAreBroken_data()
+{
+    QTest::addColumn<QString>("html");
+    const QString page = QStringLiteral("<p><a name=\"contents\">Contents</a></p>");
+    QTest::newRow("one word of 200 KB") << page + QString(200 * 1024, u'a');
+    QTest::newRow("200 words of 5,000")
+        << page + (QString(5000, u'a') + QLatin1Char(' ')).repeated(200);
+    QTest::newRow("a word across tags")
+        << page + QStringLiteral("<b>abc</b><i>def</i><span>ghi</span>").repeated(2000);
+    QTest::newRow("entities") << page + QStringLiteral("&amp;&#x3042;&lt;").repeated(2000);
+    QTest::newRow("no-break spaces") << page + QStringLiteral("a&nbsp;b\u00A0").repeated(2000);
+    QTest::newRow("kana without blanks") << page + QString::fromUtf16(u"あいうえお").repeated(2000);
+    QTest::newRow("pairs") << page + QString::fromUtf16(u"\U0001F600").repeated(3000);
+    QTest::newRow("in a table") << page + QStringLiteral("<table><tr><td>") + QString(3000, u'x')
+            + QStringLiteral("</td></tr></table>");
+    QTest::newRow("short words") << page
+            + QStringLiteral("short words, well broken. ").repeated(2000);
+}
+
+void HelpTest::longRunsAreBroken()
+{
+    QFETCH(QString, html);
+    const QString path = writeFile(QStringLiteral("long.hlp"), html.toUtf8());
+    HelpViewer viewer(HelpRequest { path, 0 });
+    QCOMPARE(viewer.shownAnchor(), QStringLiteral("contents"));
+    const QString shown = viewer.browser()->document()->toRawText();
+    int run = 0;
+    int longest = 0;
+    for (const QChar c : shown) {
+        // Paragraphs and the frames of tables break a run too.
+        const bool structure
+            = c == QChar::ParagraphSeparator || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+        run = kumoroku::help::isBreakOpportunity(c) || structure ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    QVERIFY2(longest <= kumoroku::help::kMaxUnbrokenRun, qPrintable(QString::number(longest)));
+    QTextDocument plain;
+    plain.setHtml(html);
+    QCOMPARE(QString(shown).remove(QChar(0x200B)), plain.toRawText());
+}
+
+// A break never cuts an entity, a surrogate pair or a character from its
+// mark, nor touches tags, attributes, comments, styles or scripts.
+void HelpTest::breaksKeepCharactersWhole()
+{
+    using kumoroku::help::breakLongRuns;
+    const auto u = [](const char16_t* text) { return QString::fromUtf16(text); };
+    QCOMPARE(breakLongRuns(u"abcdefgh", 3), u(u"abc\u200Bdef\u200Bgh"));
+    QCOMPARE(breakLongRuns(u"ab cd ef", 2), u(u"ab cd ef"));
+    QCOMPARE(breakLongRuns(u"a<b>b</b>c", 2), u(u"a<b>b</b>\u200Bc"));
+    QCOMPARE(breakLongRuns(u"&amp;&lt;&#x41;", 2), u(u"&amp;&lt;\u200B&#x41;"));
+    QCOMPARE(breakLongRuns(u"a\u00A0b", 2), u(u"a\u00A0\u200Bb"));
+    QCOMPARE(breakLongRuns(u"\U0001F600\U0001F600", 2), u(u"\U0001F600\u200B\U0001F600"));
+    QCOMPARE(breakLongRuns(u"a\U0001F600", 2), u(u"a\u200B\U0001F600"));
+    QCOMPARE(breakLongRuns(u"ae\u0301\u0301b", 2), u(u"ae\u0301\u0301\u200Bb"));
+    const QString untouched = QStringLiteral(
+        "<a href=\"#aaaaaaaa\" title='x>yyyyyyyy'>a</a><!-- cccccccc --><style>p{color:red}</style>"
+        "<script>dddddddd</script><STYLE type=\"text/css\">eeeeeeee</STYLE>");
+    QCOMPARE(breakLongRuns(untouched, 3), untouched);
 }
 
 void HelpTest::resourcesAreNeverLoaded()

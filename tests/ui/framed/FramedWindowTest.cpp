@@ -1,6 +1,7 @@
 // Sizes and places that count the window manager's frame, checked on a real
 // X server under openbox (see under-openbox.sh), where frames exist.
 #include "TestData.h"
+#include "platform/qt/HelpLauncher.h"
 #include "search/SearchStatus.h"
 #include "ui/about/Form2.h"
 #include "ui/main/Form1.h"
@@ -9,6 +10,7 @@
 #include "ui/progress/Form3.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -45,6 +47,28 @@ QString where(const QWidget& window)
         .arg(f.height())
         .arg(screen.width())
         .arg(screen.height());
+}
+
+// What xprop says of a property of a window ("-root" for the root window).
+QString property(const QStringList& window, const QString& name)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), window + QStringList { QStringLiteral("-notype"), name });
+    if (!xprop.waitForFinished(5000))
+        return {};
+    return QString::fromLocal8Bit(xprop.readAllStandardOutput());
+}
+
+// The process that owns the window the window manager holds active, or 0.
+qint64 activeWindowProcess()
+{
+    const QString active
+        = property({ QStringLiteral("-root") }, QStringLiteral("_NET_ACTIVE_WINDOW"));
+    const QString id = active.section(u'#', 1).trimmed().section(u',', 0, 0);
+    if (id.isEmpty() || id == QLatin1String("0x0"))
+        return 0;
+    const QString pid = property({ QStringLiteral("-id"), id }, QStringLiteral("_NET_WM_PID"));
+    return pid.section(u'=', 1).trimmed().toLongLong();
 }
 
 } // namespace
@@ -102,6 +126,32 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTest::qWait(200);
         QCOMPARE(dialog.geometry().topLeft(), placed);
+    }
+
+    // F1 again, with the main window in front, brings the running viewer
+    // forward: it raises and activates itself at the window's request.
+    void helpViewerComesToTheFront()
+    {
+        SearchStatus status;
+        const auto folder = kumoroku::testing::scratchFolder("framed-help");
+        Form1 w(status, folder / "kumoroku.dat", folder / "kensaku.tmp");
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowProcess(), QCoreApplication::applicationPid(), 5000);
+
+        QTest::keyClick(&w, Qt::Key_F1);
+        const qint64 viewer = w.helpViewer().processId();
+        QVERIFY(viewer > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowProcess(), viewer, 10000);
+
+        w.activateWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowProcess(), QCoreApplication::applicationPid(), 5000);
+        QTest::keyClick(&w, Qt::Key_F1);
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowProcess(), viewer, 5000);
+        QCOMPARE(w.helpViewer().processId(), viewer);
+        w.close();
+        QCOMPARE(w.helpViewer().processId(), 0);
     }
 
     void aboutDialogCentredByFrame()

@@ -111,36 +111,32 @@ private slots:
         Form1::setSaveDialogHookForTesting({});
     }
 
-    // The field lets in only what a search reads as whole hours, so it never
-    // holds text that would quietly ask for no estimate.
-    void hoursFieldTakesOnlyWholeHours_data()
+    // The field keeps every key as typed (it used to drop them: "1.5" became
+    // 15, "-1" 1, "1e2" 12) and marks a text that reads as no hours.
+    void hoursFieldKeepsWhatIsTyped_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("kept");
-        QTest::newRow("hours") << "40"
-                               << "40";
-        QTest::newRow("the most a month holds") << "744"
-                                                << "744";
-        QTest::newRow("beyond a month: last digit refused") << "745"
-                                                            << "74";
-        QTest::newRow("zero") << "0"
-                              << "0";
-        QTest::newRow("letters") << "abc" << QString();
-        QTest::newRow("a fraction's point") << "8.5"
-                                            << "85";
-        QTest::newRow("a sign") << "-3"
-                                << "3";
-        QTest::newRow("full-width digits") << u(u"１２") << u(u"１２");
-        QTest::newRow("full-width, beyond a month") << u(u"７４５") << QString();
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("hours") << "40" << false;
+        QTest::newRow("the most a month holds") << "744" << false;
+        QTest::newRow("zero") << "0" << false;
+        QTest::newRow("a fraction") << "1.5" << false;
+        QTest::newRow("full-width, a fraction") << u(u"１．５") << false;
+        QTest::newRow("beyond a month") << "745" << true;
+        QTest::newRow("a sign") << "-1" << true;
+        QTest::newRow("an exponent") << "1e2" << true;
+        QTest::newRow("letters") << "abc" << true;
+        QTest::newRow("blanks") << "  " << true;
     }
 
-    void hoursFieldTakesOnlyWholeHours()
+    void hoursFieldKeepsWhatIsTyped()
     {
         QFETCH(QString, typed);
-        QFETCH(QString, kept);
+        QFETCH(bool, marked);
         Form1& w = *m_window;
         w.TabRTF()->setCurrentIndex(4);
         w.FormEstimate()->setFocus();
+        const QColor normalBase = w.FormEstimate()->palette().color(QPalette::Base);
         bool ascii = true;
         for (const QChar c : typed)
             ascii = ascii && c.unicode() < 0x80;
@@ -152,8 +148,48 @@ private slots:
             commit.setCommitString(typed);
             QCoreApplication::sendEvent(w.FormEstimate(), &commit);
         }
-        QCOMPARE(w.FormEstimate()->text(), kept);
-        QCOMPARE(toQString(w.criteriaControls().EstimateHoursText), kept);
+        QCOMPARE(w.FormEstimate()->text(), typed);
+        QCOMPARE(toQString(w.criteriaControls().EstimateHoursText), typed);
+        QCOMPARE(w.FormEstimate()->palette().color(QPalette::Base) != normalBase, marked);
+        QCOMPARE(w.FormEstimate()->accessibleDescription().isEmpty(), !marked);
+        // Emptied, the field is as it was.
+        w.FormEstimate()->clear();
+        QCOMPARE(w.FormEstimate()->palette().color(QPalette::Base), normalBase);
+    }
+
+    // A press with hours that read as none says why and searches nothing,
+    // then puts the focus back on the field; fixed, the search runs.
+    void searchWithUnreadableHoursSaysWhy()
+    {
+        Form1& w = *m_window;
+        QString said;
+        int boxes = 0;
+        Form1::setMessageBoxHookForTesting([&](QMessageBox& box) {
+            ++boxes;
+            said = box.text();
+        });
+        w.FormEstimate()->setText(QStringLiteral("1e2"));
+        w.TabRTF()->setCurrentIndex(0);
+        w.Command1()->click();
+        QCOMPARE(boxes, 1);
+        QVERIFY2(said.contains(QStringLiteral("「1e2」")) && said.contains(u(u"時間")),
+            qPrintable(said));
+        QCOMPARE(w.listModel()->rowCount(), 0);
+        QVERIFY(!w.ListView1()->isVisible());
+        QCOMPARE(w.TabRTF()->currentIndex(), 4);
+        QCOMPARE(w.FormEstimate()->text(), QStringLiteral("1e2"));
+
+        w.FormEstimate()->setText(QStringLiteral("745"));
+        w.Command1()->click();
+        QCOMPARE(boxes, 2);
+        QVERIFY2(said.contains(QStringLiteral("744")), qPrintable(said));
+        QCOMPARE(w.listModel()->rowCount(), 0);
+
+        w.FormEstimate()->setText(QStringLiteral("1.5"));
+        w.Command1()->click();
+        QCOMPARE(boxes, 2);
+        QCOMPARE(w.listModel()->rowCount(), 3);
+        QCOMPARE(w.listModel()->columnCount(), ResultRow::ColumnCount + 1);
     }
 
     // The page is the fifth, after the design's four, and its field joins
@@ -189,7 +225,7 @@ private slots:
         // The user drags "入会金" to the front.
         header->moveSection(header->visualIndex(1), 0);
         const QByteArray withoutHours
-            = bytes(w.ListView1()->tableText(TableFormat::Csv, allRows(w)));
+            = bytes(w.ListView1()->tableText(RowDialect::SpreadsheetCsv, allRows(w)));
 
         w.FormEstimate()->setText(QStringLiteral("40"));
         w.Command1()->click();
@@ -243,7 +279,8 @@ private slots:
         w.Command1()->click();
         QCOMPARE(w.listModel()->columnCount(), ResultRow::ColumnCount);
         QCOMPARE(header->count(), ResultRow::ColumnCount);
-        QCOMPARE(bytes(w.ListView1()->tableText(TableFormat::Csv, allRows(w))), withoutHours);
+        QCOMPARE(
+            bytes(w.ListView1()->tableText(RowDialect::SpreadsheetCsv, allRows(w))), withoutHours);
 
         w.FormEstimate()->setText(QStringLiteral("10"));
         w.Command1()->click();
@@ -325,7 +362,8 @@ private slots:
         const QByteArray saved = fileBytes(m_folder / written.toStdString());
         const bool csv = filter == 0;
         QCOMPARE(saved,
-            bytes(w.ListView1()->tableText(csv ? TableFormat::Csv : TableFormat::Tsv, { 0, 1 })));
+            bytes(w.ListView1()->tableText(
+                csv ? RowDialect::SpreadsheetCsv : RowDialect::SpreadsheetTsv, { 0, 1 })));
         const QString text = QString::fromUtf8(saved);
         const QStringList lines = text.split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 4);

@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,8 +28,10 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 
@@ -43,7 +46,8 @@ QString u(const char16_t* text)
 }
 
 constexpr char16_t kEstimateTip[]
-    = u"月に接続する時間を入力すると、一覧に月額の目安を表示します。空白なら表示しません。";
+    = u"月に接続する時間を入力すると、一覧に月額の目安を表示します。"
+      u"1.5 (1時間30分) のように小数でも入力できます。空白なら表示しません。";
 
 // Every criteria control of the window.
 QList<QWidget*> criteriaControls(const Form1& w)
@@ -776,6 +780,60 @@ private slots:
         QCOMPARE(asked.last(), 0);
     }
 
+    // The help file said "四つのページ" after the fifth page came: it names
+    // every page of the window, as many as there are, and the hours' rule.
+    void helpFileDescribesThePages()
+    {
+        QFile file(QStringLiteral(KUMOROKU_SOURCE_DIR "/resources/kumoroku.hlp"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        const auto topicText = [&html](int topic) {
+            const qsizetype start = html.indexOf(QStringLiteral("name=\"topic-%1\"").arg(topic));
+            QTextDocument section;
+            section.setHtml(
+                start < 0 ? QString() : html.mid(start, html.indexOf(u"<hr>", start) - start));
+            return section.toPlainText();
+        };
+        const QString howTo = topicText(11);
+        const CriteriaPages& pages = *m_window->TabRTF();
+        const QStringList counted { u(u"一つ"), u(u"二つ"), u(u"三つ"), u(u"四つ"), u(u"五つ"),
+            u(u"六つ") };
+        QCOMPARE(pages.count(), CriteriaPages::PageCount);
+        QVERIFY2(howTo.contains(counted.at(pages.count() - 1) + u(u"のページ")), qPrintable(howTo));
+        for (int i = 0; i < pages.count(); ++i)
+            QVERIFY2(
+                howTo.contains(u'「' + pages.tabText(i) + u'」'), qPrintable(pages.tabText(i)));
+        QVERIFY(howTo.contains(u(u"結果を保存")) && howTo.contains(QStringLiteral("Ctrl+C")));
+        const QString hours = topicText(19);
+        QVERIFY2(hours.contains(QStringLiteral("1.5")) && hours.contains(u(u"小数"))
+                && !hours.contains(u(u"整数")),
+            qPrintable(hours));
+    }
+
+    // Every F1 used to start another viewer, and the viewers stayed after the
+    // window closed: one viewer a window, and it ends with the window.
+    void helpViewerIsOnePerWindow()
+    {
+        Form1& w = *m_window;
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.helpViewer().processId(), 0);
+        w.Place1()->setFocus();
+        QTest::keyClick(&w, Qt::Key_F1);
+        const qint64 viewer = w.helpViewer().processId();
+        QVERIFY(viewer > 0);
+        w.TabRTF()->setCurrentIndex(1);
+        w.FormMoney1()->setFocus();
+        QTest::keyClick(&w, Qt::Key_F1);
+        w.mnuHelpHelp()->trigger();
+        QTest::qWait(100);
+        QCOMPARE(w.helpViewer().processId(), viewer);
+        QVERIFY(::kill(static_cast<pid_t>(viewer), 0) == 0);
+        w.close();
+        QCOMPARE(w.helpViewer().processId(), 0);
+        QCOMPARE(::kill(static_cast<pid_t>(viewer), 0), -1);
+    }
+
     void columns()
     {
         Form1& w = *m_window;
@@ -840,14 +898,9 @@ private slots:
         w.listModel()->appendRow(makeRow({ u"a", u"  50", u"A", u"", u"", u"c" }));
         w.ListView1()->show();
         QHeaderView* header = w.ListView1()->header();
-        for (int column : clicks) {
-            // A section a few pixels wide is all resize handle: click it by its signal.
-            if (header->sectionSize(column - 1) < 20)
-                emit header->sectionClicked(column - 1);
-            else
-                QTest::mouseClick(
-                    header->viewport(), Qt::LeftButton, {}, headerPoint(header, column - 1));
-        }
+        for (int column : clicks)
+            QTest::mouseClick(
+                header->viewport(), Qt::LeftButton, {}, headerPoint(header, column - 1));
         QStringList texts;
         for (int row = 0; row < 3; ++row)
             texts.append(w.listModel()->text(row, 2));

@@ -2,6 +2,7 @@
 // copied for a spreadsheet, and the address of the row under the pointer.
 
 #include "TestData.h"
+#include "platform/text/DisplayText.h"
 #include "search/ResultRow.h"
 #include "ui/main/ResultListModel.h"
 #include "ui/main/ResultListView.h"
@@ -93,6 +94,39 @@ private slots:
         QVERIFY(lines[1].contains(QStringLiteral("\t    100円\t")));
         QVERIFY(lines[2].startsWith(QStringLiteral("      0円\t\"Tab\there\"\t")));
         QVERIFY(lines[2].endsWith(QStringLiteral("http://a.example/")));
+    }
+
+    // Text from the data never reaches a clipboard or a file with a control a
+    // terminal or a viewer would act on: only the TABs and line ends of the
+    // format and of quoted cells stay raw.
+    void copiedAndSavedRowsCarryNoRawControl()
+    {
+        using namespace std::string_literals;
+        ResultListModel model;
+        ResultRow row = rowWithEstimate(u"Esc\x1B]0;X\aNet", u"    100円");
+        row.columns[15] = u"nul\0del\x7F c1\u0085 rtl\u202Egpj.exe"s;
+        model.appendRow(row);
+        ResultListView view;
+        view.addExStyle(ResultListView::FullRowSelect);
+        view.setModel(&model);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.selectionModel()->select(
+            model.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        view.setFocus();
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QGuiApplication::clipboard()->text();
+        const std::string saved = view.tableText(RowDialect::SpreadsheetCsv, { 0 });
+        for (const QString& out :
+            { copied, QString::fromUtf8(saved.data(), static_cast<qsizetype>(saved.size())) }) {
+            for (const QChar c : out) {
+                const bool formatsOwn = c == u'\t' || c == u'\r' || c == u'\n';
+                QVERIFY2(formatsOwn || !text::isShownEscaped(c.unicode()),
+                    qPrintable(QString::number(c.unicode(), 16)));
+            }
+            QVERIFY(out.contains(QStringLiteral("Esc\\x1B]0;X\\x07Net")));
+            QVERIFY(out.contains(QStringLiteral("nul\\x00del\\x7F c1\\u0085 rtl\\u202Egpj.exe")));
+        }
     }
 
     void rowUnderThePointerIsAnnounced()

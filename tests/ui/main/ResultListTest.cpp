@@ -3,6 +3,7 @@
 
 #include "TestData.h"
 #include "search/ResultRow.h"
+#include "ui/main/ResultListDelegate.h"
 #include "ui/main/ResultListModel.h"
 #include "ui/main/ResultListView.h"
 #include "ui/main/StatusText.h"
@@ -18,16 +19,9 @@
 
 using namespace kumoroku;
 using kumoroku::testing::makeRow;
+using kumoroku::testing::numberedRow;
 
 namespace {
-
-ResultRow numberedRow(int n)
-{
-    ResultRow row;
-    for (std::size_t k = 0; k < row.columns.size(); ++k)
-        row.columns[k] = QStringLiteral("r%1c%2").arg(n).arg(k).toStdU16String();
-    return row;
-}
 
 // The whole text drawn in one go, as a label draws it.
 QImage drawnAtOnce(const StatusText& widget, const QString& text)
@@ -98,7 +92,8 @@ private slots:
     }
 
     // The list draws as a list of uniform rows with full-row selection does:
-    // one row height, no grid, the focus frame round the whole row.
+    // one row height, no grid, the focus frame round the whole row (the
+    // cells drawn alike by the list's delegate).
     void drawsAsAListOfUniformRows_data()
     {
         QTest::addColumn<int>("current");
@@ -124,6 +119,7 @@ private slots:
         reference.setAllColumnsShowFocus(true);
         reference.header()->setStretchLastSection(false);
         reference.header()->setMinimumSectionSize(0);
+        reference.setItemDelegate(new ResultListDelegate(&reference));
         ResultListView view;
         view.addExStyle(ResultListView::FullRowSelect);
         QList<QImage> pictures;
@@ -135,7 +131,7 @@ private slots:
             list->setFont(japaneseUiFont());
             list->setModel(&model);
             for (int c = 0; c < model.columnCount(); ++c)
-                header->resizeSection(c, 60);
+                header->resizeSection(c, 100);
             list->resize(400, 220);
             list->show();
             list->activateWindow();

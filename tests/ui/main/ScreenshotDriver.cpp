@@ -1,5 +1,5 @@
 // Shows the real main window on the running X server and photographs the
-// whole screen with ImageMagick's import at one moment of its use:
+// whole screen at one moment of its use:
 //   kumoroku-screenshots start <out.png>
 //   kumoroku-screenshots progress <out.png>   (a search under way)
 //   kumoroku-screenshots result <out.png>     (after a search, list filled)
@@ -13,8 +13,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
@@ -26,8 +26,7 @@ void photograph(const QString& out)
     // Let every pending paint reach the server first.
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QProcess::execute(
-        QStringLiteral("import"), { QStringLiteral("-window"), QStringLiteral("root"), out });
+    QGuiApplication::primaryScreen()->grabWindow(0).save(out);
 }
 
 } // namespace

@@ -68,4 +68,13 @@ inline ResultRow makeRow(std::initializer_list<std::u16string> leading, std::u16
     return row;
 }
 
+// A row whose every text names its place: "r<n>c<column>".
+inline ResultRow numberedRow(int n)
+{
+    ResultRow row;
+    for (std::size_t k = 0; k < row.columns.size(); ++k)
+        row.columns[k] = QStringLiteral("r%1c%2").arg(n).arg(k).toStdU16String();
+    return row;
+}
+
 } // namespace kumoroku::testing

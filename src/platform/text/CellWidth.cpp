@@ -1,10 +1,10 @@
-#include "cli/CellWidth.h"
+#include "platform/text/CellWidth.h"
 
 #include "platform/text/JapaneseText.h"
 
 #include <utf8proc.h>
 
-namespace kumoroku::cli {
+namespace kumoroku::text {
 
 int cellWidth(char32_t c)
 {
@@ -22,4 +22,4 @@ std::size_t textWidth(std::u16string_view text)
     return width;
 }
 
-} // namespace kumoroku::cli
+} // namespace kumoroku::text

@@ -1,6 +1,6 @@
-#include "cli/RowFormat.h"
+#include "search/RowWriter.h"
 
-#include "cli/CellWidth.h"
+#include "platform/text/CellWidth.h"
 #include "platform/text/JapaneseText.h"
 #include "support/TestFiles.h"
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace kumoroku::cli {
+namespace kumoroku {
 namespace {
 
 ResultRow rowOf(std::initializer_list<std::u16string> texts)
@@ -34,7 +34,7 @@ std::vector<std::string> split(const std::string& text, char separator)
     return parts;
 }
 
-TEST(CliCellWidth, CountsWideCharactersAsTwoCells)
+TEST(CellWidth, CountsWideCharactersAsTwoCells)
 {
     struct Case
     {
@@ -69,47 +69,75 @@ TEST(CliCellWidth, CountsWideCharactersAsTwoCells)
     };
     for (const auto& table : { std::span<const Case>(cases), std::span<const Case>(otherScripts) })
         for (const Case& c : table)
-            EXPECT_EQ(cellWidth(c.c), c.width) << std::hex << static_cast<unsigned>(c.c);
-    EXPECT_EQ(textWidth(u"ABCﾈｯﾄ"), 6U);
-    EXPECT_EQ(textWidth(u"ＡＢＣネット\U00020B9F"), 14U);
+            EXPECT_EQ(text::cellWidth(c.c), c.width) << std::hex << static_cast<unsigned>(c.c);
+    EXPECT_EQ(text::textWidth(u"ABCﾈｯﾄ"), 6U);
+    EXPECT_EQ(text::textWidth(u"ＡＢＣネット\U00020B9F"), 14U);
 }
 
 TEST(CliUtf8, EncodesPairsAndReplacesLoneSurrogates)
 {
     std::string out;
-    appendUtf8(out, u"a\u00E9\u3042\U0001F600");
+    text::appendUtf8(out, u"a\u00E9\u3042\U0001F600");
     EXPECT_EQ(out, "a\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80");
     out.clear();
     const char16_t lone[] = { u'x', 0xD800, u'y', 0xDC00 };
-    appendUtf8(out, std::u16string_view(lone, 4));
+    text::appendUtf8(out, std::u16string_view(lone, 4));
     EXPECT_EQ(out, "x\xEF\xBF\xBDy\xEF\xBF\xBD");
 }
 
 TEST(CliTsv, KeepsTextsAndEscapesWhatWouldBreakTheLine)
 {
     std::string out;
-    appendTsvRow(out,
+    appendRow(out, RowDialect::ScriptTsv,
         rowOf({ u"ABCﾈｯ\\ﾄ", u"      0円", u"固定", u"a\tb", u"c\r\nd", u"\x1B[2J\b\x7F\x01\x1F",
             u"\u0085\u202E" }));
-    appendTsvRow(out, ResultRow {});
-    // C0 controls and DEL as \xHH; C1 and the bidi overrides are text to a
-    // program reading TSV and stay as they are.
+    appendRow(out, RowDialect::ScriptTsv, ResultRow {});
+    // C0 controls and DEL as \xHH, C1 and the bidi overrides as \uHHHH.
     EXPECT_EQ(out,
         "ABCﾈｯ\\\\ﾄ\t      0円\t固定\ta\\tb\tc\\r\\nd\t\\x1B[2J\\x08\\x7F\\x01\\x1F\t"
-        "\xC2\x85\xE2\x80\xAE\t\t\t\t\t\t\t\t\t\n"
+        "\\u0085\\u202E\t\t\t\t\t\t\t\t\t\n"
         "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\n");
+}
+
+// One rule in every dialect: what a terminal or a viewer would act on never
+// comes out raw; each format keeps only the TABs and line breaks it can hold.
+TEST(RowWriter, NoDialectWritesARawControl)
+{
+    using namespace std::string_literals;
+    const std::u16string cell = u"a\x1B[1m\a\0\x7F\u0085\u202E\u2066z"s;
+    const std::string shown = "a\\x1B[1m\\x07\\x00\\x7F\\u0085\\u202E\\u2066z";
+    const std::u16string_view cells[] = { cell, u"t\tr\rn\n" };
+    const struct
+    {
+        RowDialect dialect;
+        std::string written;
+    } cases[] = {
+        { RowDialect::SpreadsheetCsv, shown + ",\"t\tr\rn\n\"\r\n" },
+        { RowDialect::SpreadsheetTsv, shown + "\t\"t\tr\rn\n\"\r\n" },
+        { RowDialect::Csv, shown + ",\"t\tr\rn\n\"\r\n" },
+        { RowDialect::ScriptTsv, shown + "\tt\\tr\\rn\\n\n" },
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        appendRow(out, c.dialect, cells);
+        EXPECT_EQ(out, c.written) << static_cast<int>(c.dialect);
+    }
+    std::string json;
+    appendJsonRow(json, rowOf({ cell }), true);
+    EXPECT_NE(
+        json.find("\"a\\u001b[1m\\u0007\\u0000\\u007f\\u0085\\u202e\\u2066z\""), std::string::npos);
 }
 
 TEST(CliCsv, HeaderAndQuotingFollowRfc4180)
 {
     std::string out;
-    appendCsvHeader(out);
+    appendHeaderRow(out, RowDialect::Csv);
     EXPECT_EQ(out,
         "プロバイダー名,入会金,区分,料金(月あたり),料金,,基本時間,従量課金,アナログ,ISDN1,ISDN2,"
         "ホームページ容量,CGI,支払方法,備考,URL\r\n");
 
     out.clear();
-    appendCsvRow(out, rowOf({ u" 64", u"a,b", u"say \"hi\"", u"two\nlines", u"\\" }));
+    appendRow(out, RowDialect::Csv, rowOf({ u" 64", u"a,b", u"say \"hi\"", u"two\nlines", u"\\" }));
     EXPECT_EQ(out, " 64,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",\\,,,,,,,,,,,\r\n");
 }
 
@@ -143,7 +171,7 @@ TEST(CliCsv, GuardsCellsThatASpreadsheetWouldRun)
     };
     for (const Case& c : cases) {
         std::string out;
-        appendCsvRow(out, rowOf({ c.cell }));
+        appendRow(out, RowDialect::Csv, rowOf({ c.cell }));
         EXPECT_EQ(out.substr(0, out.size() - 17), c.written) << text::toUtf8(c.cell);
     }
 }
@@ -209,15 +237,15 @@ TEST(CliEstimateColumn, FollowsTheSixteenInEveryFormat)
     row.estimate = u"   8000円";
 
     std::string tsv;
-    appendTsvRow(tsv, row, true);
+    appendRow(tsv, RowDialect::ScriptTsv, row, true);
     const std::vector<std::string> fields = split(tsv, '\t');
     ASSERT_EQ(fields.size(), 17U) << tsv;
     EXPECT_EQ(fields[15], "http://abc.example/");
     EXPECT_EQ(fields[16], "   8000円\n");
 
     std::string csv;
-    appendCsvHeader(csv, true);
-    appendCsvRow(csv, row, true);
+    appendHeaderRow(csv, RowDialect::Csv, true);
+    appendRow(csv, RowDialect::Csv, row, true);
     EXPECT_TRUE(csv.ends_with(",備考,URL,月額目安\r\n"
                               "ABCﾈｯﾄ,      0円,,,,,,,,,,,,,,http://abc.example/,   8000円\r\n"))
         << csv;
@@ -250,16 +278,16 @@ TEST(CliEstimateColumn, FollowsTheSixteenInEveryFormat)
     row = rowOf({ u"ABCﾈｯﾄ", u"      0円" });
     row.estimate = u"   8000円";
     std::string unchanged;
-    appendTsvRow(unchanged, row);
-    appendCsvRow(unchanged, row);
+    appendRow(unchanged, RowDialect::ScriptTsv, row);
+    appendRow(unchanged, RowDialect::Csv, row);
     appendJsonRow(unchanged, row, true);
-    appendCsvHeader(unchanged);
+    appendHeaderRow(unchanged, RowDialect::Csv);
     std::string before;
     const ResultRow bare = rowOf({ u"ABCﾈｯﾄ", u"      0円" });
-    appendTsvRow(before, bare);
-    appendCsvRow(before, bare);
+    appendRow(before, RowDialect::ScriptTsv, bare);
+    appendRow(before, RowDialect::Csv, bare);
     appendJsonRow(before, bare, true);
-    appendCsvHeader(before);
+    appendHeaderRow(before, RowDialect::Csv);
     EXPECT_EQ(unchanged, before);
     std::vector<ResultRow> rows { row };
     EXPECT_EQ(formatTable(rows), formatTable({ bare }));
@@ -293,7 +321,7 @@ TEST(CliTable, AlignsColumnsInTerminalCells)
             wide += static_cast<char16_t>(c);
             i += length;
         }
-        return textWidth(wide);
+        return text::textWidth(wide);
     };
     const std::size_t column2 = offsetOf(lines[0], "区分");
     EXPECT_EQ(offsetOf(lines[2], "固定"), column2);
@@ -372,7 +400,7 @@ TEST(CliTable, CutsTextsWiderThanATerminalLine)
     for (const Case& c : cases) {
         const std::string row = split(formatTable({ rowOf({ c.text, u"z" }) }), '\n').at(2);
         EXPECT_EQ(row.substr(0, row.find("  ")), text::toUtf8(c.shown)) << text::toUtf8(c.text);
-        EXPECT_LE(textWidth(text::fromUtf8(row.substr(0, row.find("  ")))), kMax);
+        EXPECT_LE(text::textWidth(text::fromUtf8(row.substr(0, row.find("  ")))), kMax);
     }
 }
 
@@ -407,4 +435,4 @@ TEST(CliTable, SpoolsRowsToANamelessPrivateFile)
 }
 
 } // namespace
-} // namespace kumoroku::cli
+} // namespace kumoroku

@@ -1,4 +1,4 @@
-#include "search/TableExport.h"
+#include "search/RowWriter.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -7,10 +7,10 @@
 namespace kumoroku {
 namespace {
 
-std::string exported(TableFormat format, std::vector<std::u16string_view> cells)
+std::string exported(RowDialect dialect, std::vector<std::u16string_view> cells)
 {
     std::string out;
-    appendTableRow(out, format, cells);
+    appendRow(out, dialect, cells);
     return out;
 }
 
@@ -22,15 +22,15 @@ struct CellCase
     const char* tsv;
 };
 
-class TableExportCellTest : public ::testing::TestWithParam<CellCase>
+class SpreadsheetCellTest : public ::testing::TestWithParam<CellCase>
 {
 };
 
-TEST_P(TableExportCellTest, writesTheCellAsASpreadsheetReadsIt)
+TEST_P(SpreadsheetCellTest, writesTheCellAsASpreadsheetReadsIt)
 {
     const CellCase& c = GetParam();
-    EXPECT_EQ(exported(TableFormat::Csv, { c.cell }), std::string(c.csv) + "\r\n");
-    EXPECT_EQ(exported(TableFormat::Tsv, { c.cell }), std::string(c.tsv) + "\r\n");
+    EXPECT_EQ(exported(RowDialect::SpreadsheetCsv, { c.cell }), std::string(c.csv) + "\r\n");
+    EXPECT_EQ(exported(RowDialect::SpreadsheetTsv, { c.cell }), std::string(c.tsv) + "\r\n");
 }
 
 const CellCase kCells[] = {
@@ -53,15 +53,15 @@ const CellCase kCells[] = {
     { "Empty", u"", "", "" },
 };
 
-INSTANTIATE_TEST_SUITE_P(Cells, TableExportCellTest, ::testing::ValuesIn(kCells),
+INSTANTIATE_TEST_SUITE_P(Cells, SpreadsheetCellTest, ::testing::ValuesIn(kCells),
     [](const ::testing::TestParamInfo<CellCase>& testCase) { return testCase.param.label; });
 
-TEST(TableExport, csvStartsWithAByteOrderMarkAndTsvWithNothing)
+TEST(SpreadsheetDialect, csvStartsWithAByteOrderMarkAndTsvWithNothing)
 {
-    EXPECT_EQ(tableStart(TableFormat::Csv), "\xEF\xBB\xBF");
-    EXPECT_EQ(tableStart(TableFormat::Tsv), "");
-    EXPECT_EQ(exported(TableFormat::Csv, { u"名前", u"URL" }), "名前,URL\r\n");
-    EXPECT_EQ(exported(TableFormat::Tsv, { u"名前", u"URL" }), "名前\tURL\r\n");
+    EXPECT_EQ(rowsStart(RowDialect::SpreadsheetCsv), "\xEF\xBB\xBF");
+    EXPECT_EQ(rowsStart(RowDialect::SpreadsheetTsv), "");
+    EXPECT_EQ(exported(RowDialect::SpreadsheetCsv, { u"名前", u"URL" }), "名前,URL\r\n");
+    EXPECT_EQ(exported(RowDialect::SpreadsheetTsv, { u"名前", u"URL" }), "名前\tURL\r\n");
 }
 
 } // namespace

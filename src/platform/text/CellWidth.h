@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace kumoroku::cli {
+namespace kumoroku::text {
 
 // Terminal cells a character takes, from utf8proc's Unicode tables: 2 for
 // East Asian Wide and Fullwidth characters, 0 for combining marks, format and
@@ -14,4 +14,4 @@ int cellWidth(char32_t c);
 // Cells of a whole text; surrogate pairs count as one character.
 std::size_t textWidth(std::u16string_view text);
 
-} // namespace kumoroku::cli
+} // namespace kumoroku::text

@@ -1,4 +1,4 @@
-#include "cli/RowSorter.h"
+#include "search/RowTable.h"
 
 #include "platform/text/JapaneseText.h"
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kumoroku::cli {
+namespace kumoroku {
 namespace {
 
 using ::testing::ElementsAre;
@@ -22,27 +22,39 @@ ResultRow rowOf(std::u16string name, std::u16string monthly, std::u16string esti
     return row;
 }
 
+// Every row of the table in its order.
+std::vector<ResultRow> rowsOf(const RowTable& table)
+{
+    std::vector<ResultRow> rows(table.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        table.copyRow(i, rows[i]);
+    return rows;
+}
+
 // Each row as its name, for the order; the other texts are checked whole.
 std::vector<std::string> sortedNames(const std::vector<ResultRow>& rows, int column,
     bool descending, std::vector<ResultRow>* written = nullptr)
 {
-    RowSorter sorter(column, descending);
+    RowTable table;
     for (const ResultRow& row : rows)
-        sorter.add(row);
+        table.append(row);
+    const std::vector<std::uint32_t> origin
+        = table.sort(static_cast<std::size_t>(column), descending);
     std::vector<std::string> names;
-    sorter.write([&](const ResultRow& row) {
-        names.push_back(text::toUtf8(row.columns[0]));
-        if (written != nullptr)
-            written->push_back(row);
-    });
-    EXPECT_EQ(sorter.size(), 0U);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        names.push_back(text::toUtf8(table.text(i, 0)));
+        // The origin names where each row was before the sort.
+        EXPECT_EQ(table.text(i, 0), rows[origin[i]].columns[0]);
+    }
+    if (written != nullptr)
+        *written = rowsOf(table);
     return names;
 }
 
 // The rows as the window's list sorts them, by code units: padded amounts by
 // value (a blank before a digit), then "-", then an amount too wide to be
 // padded; equal rows in the order they came, also in a descending sort.
-TEST(CliRowSorter, SortsOnceStablyAsTheWindowsListDoes)
+TEST(RowTable, SortsOnceStablyAsTheWindowsListDoes)
 {
     const std::vector<ResultRow> rows {
         rowOf(u"a", u" 2000円", u"   8000円"),
@@ -70,7 +82,7 @@ TEST(CliRowSorter, SortsOnceStablyAsTheWindowsListDoes)
 
 // Every text of a row comes back as it went in, also texts longer than the
 // storage's chunks and empty ones.
-TEST(CliRowSorter, GivesBackEveryTextOfEveryRow)
+TEST(RowTable, GivesBackEveryTextOfEveryRow)
 {
     std::vector<ResultRow> rows(3);
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -88,16 +100,20 @@ TEST(CliRowSorter, GivesBackEveryTextOfEveryRow)
         EXPECT_EQ(written[r].columns, rows[2 - r].columns) << r;
         EXPECT_EQ(written[r].estimate, rows[2 - r].estimate) << r;
     }
-    // Written once: the sorter is empty afterwards.
-    RowSorter empty(0, false);
-    int calls = 0;
-    empty.write([&](const ResultRow&) { ++calls; });
-    EXPECT_EQ(calls, 0);
+    // A column past the estimate leaves the order, and clear() the rows.
+    RowTable table;
+    for (const ResultRow& row : rows)
+        table.append(row);
+    table.sort(RowTable::kTexts, true);
+    EXPECT_EQ(rowsOf(table)[0].columns, rows[0].columns);
+    EXPECT_TRUE(table.text(0, RowTable::kTexts).empty());
+    table.clear();
+    EXPECT_EQ(table.size(), 0U);
 }
 
 // Rows packed on other threads come back whole and sorted as added ones do,
 // however the bytes are cut into runs, empty texts and an empty row too.
-TEST(CliRowSorter, TakesPackedRowsInRunsCutAnywhere)
+TEST(RowTable, TakesPackedRowsInRunsCutAnywhere)
 {
     std::vector<ResultRow> rows {
         rowOf(u"b", u" 2000円", u"-"),
@@ -105,20 +121,21 @@ TEST(CliRowSorter, TakesPackedRowsInRunsCutAnywhere)
         rowOf(u"a", u"  750円", u"   8000円"),
     };
     rows[2].columns[15] = u"http://a.example/";
+    // A row too long for one-unit ends.
+    rows[0].columns[14] = std::u16string(70000, u'長');
     std::string packed;
     for (const ResultRow& row : rows)
-        RowSorter::pack(packed, row);
+        RowTable::pack(packed, row);
     std::vector<ResultRow> want;
     const std::vector<std::string> names = sortedNames(rows, 0, false, &want);
-    for (std::size_t cut = 0; cut <= packed.size(); cut += 3) {
-        RowSorter sorter(0, false);
-        sorter.addPacked(std::string_view(packed).substr(0, cut));
-        sorter.addPacked({});
-        sorter.addPacked(std::string_view(packed).substr(cut));
-        ASSERT_EQ(sorter.size(), rows.size()) << cut;
-        std::vector<ResultRow> got;
-        sorter.write([&](const ResultRow& row) { got.push_back(row); });
-        ASSERT_EQ(got.size(), want.size());
+    for (std::size_t cut = 0; cut <= packed.size(); cut += cut < 400 ? 3 : 4099) {
+        RowTable table;
+        table.appendPacked(std::string_view(packed).substr(0, cut));
+        table.appendPacked({});
+        table.appendPacked(std::string_view(packed).substr(cut));
+        ASSERT_EQ(table.size(), rows.size()) << cut;
+        table.sort(0, false);
+        const std::vector<ResultRow> got = rowsOf(table);
         for (std::size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].columns, want[i].columns) << cut;
             EXPECT_EQ(got[i].estimate, want[i].estimate) << cut;
@@ -128,4 +145,4 @@ TEST(CliRowSorter, TakesPackedRowsInRunsCutAnywhere)
 }
 
 } // namespace
-} // namespace kumoroku::cli
+} // namespace kumoroku

@@ -6,27 +6,61 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace kumoroku::cli {
+namespace kumoroku {
 
-// The output formats of kumoroku-search. Each append function adds UTF-8 text
-// to out, so rows can be streamed through one buffer. With estimate, the row's
-// monthly estimate follows the sixteen texts as one more column (or field).
+// The rows as text for other programs and for a person, in UTF-8, each
+// appended to out so that rows can be streamed through one buffer. With
+// estimate, the row's monthly estimate follows the sixteen texts as one more
+// column (or field).
+//
+// One rule for the characters that a terminal or a viewer would act on
+// instead of showing (text::isShownEscaped: the C0 and C1 controls, DEL, the
+// bidirectional embeddings, overrides and isolates): no output carries them
+// raw. Each format writes them its own way, and keeps raw only the TAB, CR
+// and LF that it can hold:
+//   - the spreadsheet dialects and csv: as text::appendDisplayEscape writes
+//     them (\xHH, \uHHHH), TAB, CR and LF inside a cell kept (quoted where
+//     the dialect needs it);
+//   - the script TSV: the same escapes, \t, \r and \n too, and a backslash
+//     doubled, so that every row is one line and the escapes can be undone;
+//   - json: its own escapes (\n, \u001b, \u202e, ...);
+//   - the table: as the script TSV, but backslashes stay as they are.
 
-// TSV: the sixteen texts, TAB-separated, LF-terminated; a backslash, TAB, CR
-// or LF inside a text is written \\, \t, \r, \n and any other C0 control or
-// DEL as \xHH, so that every row stays one line, no control reaches a
-// terminal, and the escapes can be undone.
-void appendTsvRow(std::string& out, const ResultRow& row, bool estimate = false);
+// The dialects of delimited text.
+enum class RowDialect
+{
+    // For a spreadsheet, as the window saves a list (.csv): a byte-order mark
+    // first (so that Japanese spreadsheet programs take the file as UTF-8),
+    // commas, CRLF, a cell quoted when it holds a comma, a quote or a line
+    // break, or is guarded.
+    SpreadsheetCsv,
+    // For a spreadsheet, as the window copies and saves a list (.tsv): TABs,
+    // CRLF, a cell quoted the same way when it holds a TAB, a quote or a line
+    // break, or is guarded, as spreadsheets paste it.
+    SpreadsheetTsv,
+    // The command line's csv (RFC 4180): commas, CRLF, no byte-order mark, a
+    // cell quoted only when it holds a comma, a quote, CR or LF.
+    Csv,
+    // The command line's tsv, for scripts: TABs, LF, nothing quoted; the
+    // escapes above keep each row on one line.
+    ScriptTsv,
+};
+// In every dialect but ScriptTsv, a cell that a spreadsheet would run as a
+// formula gets the leading apostrophe of text::spreadsheetGuard.
 
-// CSV (RFC 4180): CRLF line ends; a field holding a comma, a quote, CR or LF
-// is quoted, quotes doubled. A cell a spreadsheet would run as a formula gets
-// the leading apostrophe of text::spreadsheetGuard.
-void appendCsvHeader(std::string& out, bool estimate = false);
-void appendCsvRow(std::string& out, const ResultRow& row, bool estimate = false);
+// What comes before the first row.
+std::string_view rowsStart(RowDialect dialect);
+// One line of cells (the window's displayed columns, a header).
+void appendRow(std::string& out, RowDialect dialect, std::span<const std::u16string_view> cells);
+// One result row, as the command line writes it.
+void appendRow(std::string& out, RowDialect dialect, const ResultRow& row, bool estimate = false);
+// The column headers as a row.
+void appendHeaderRow(std::string& out, RowDialect dialect, bool estimate = false);
 
 // JSON: an array of objects keyed by the column names, one object a line.
 // appendJsonRow writes the separator itself when first is false.
@@ -37,10 +71,7 @@ void appendJsonClose(std::string& out, bool empty);
 // An aligned table for a person: the column headers, a rule, then the rows,
 // each column padded to its widest text in terminal cells. A text wider than
 // kMaxColumnWidth cells, which no terminal line could show, is cut and ends in
-// "…". Every character a terminal would act on instead of showing (the C0 and
-// C1 controls, DEL) and the bidirectional overrides and isolates show as
-// escapes: \t, \r, \n, \xHH below U+0080 and \uHHHH above. Backslashes stay
-// as they are: the table is read, not parsed.
+// "…".
 //
 // The widths are known only at the end, so the rows are kept until write():
 // in memory up to memoryBytes, beyond that in a spool, an unlinked file in
@@ -92,7 +123,4 @@ private:
 
 std::string formatTable(const std::vector<ResultRow>& rows);
 
-// UTF-16 to UTF-8 appended to out; an unpaired surrogate becomes U+FFFD.
-void appendUtf8(std::string& out, std::u16string_view text);
-
-} // namespace kumoroku::cli
+} // namespace kumoroku

@@ -1,7 +1,7 @@
-#include "cli/RowFormat.h"
+#include "search/RowWriter.h"
 
-#include "cli/CellWidth.h"
 #include "platform/SystemFolder.h"
+#include "platform/text/CellWidth.h"
 #include "platform/text/DisplayText.h"
 #include "platform/text/JapaneseText.h"
 #include "platform/text/SpreadsheetCell.h"
@@ -16,39 +16,59 @@
 #include <utility>
 #include <vector>
 
-namespace kumoroku::cli {
+namespace kumoroku {
 
 namespace {
 
-// Encodes text as UTF-8 at p, which has room for the worst case (see
-// kMaxBytesPerUnit), and returns the end. Each ASCII character goes through
-// escape(p, c), which writes it or its escape and returns the end. Writing
-// through a pointer keeps this loop, which runs for every character of every
-// listed row, free of per-byte capacity checks.
-template<typename Escape>
-char* encodeAt(char* p, std::u16string_view text, Escape escape)
+constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+
+// Room for one UTF-16 unit: 3 bytes of UTF-8 (a pair's 4 bytes come from two
+// units), or an escape, \uHHHH at the longest.
+constexpr std::size_t kMaxBytesPerUnit = 6;
+
+// Only these code points above ASCII are escaped: a test of the range first
+// keeps Japanese text off the slower path.
+bool isShownEscapedAboveAscii(char32_t c)
+{
+    return (c < 0xA0 || (c >= 0x2000 && c < 0x2070)) && text::isShownEscaped(c);
+}
+
+// \xHH below U+0080, \uHHHH above, as text::appendDisplayEscape has them.
+char* putHexEscape(char* p, char32_t c)
+{
+    *p++ = '\\';
+    *p++ = c < 0x80 ? 'x' : 'u';
+    for (int shift = c < 0x80 ? 4 : 12; shift >= 0; shift -= 4)
+        *p++ = kHexDigits[(c >> shift) & 0xF];
+    return p;
+}
+
+// Encodes text as UTF-8 at p, which has room for kMaxBytesPerUnit a unit,
+// and returns the end. Each ASCII character goes through ascii(p, c), which
+// writes it or its escape and returns the end; a character above ASCII that
+// is shown escaped goes through above(p, c). Writing through a pointer keeps
+// this loop, which runs for every character of every listed row, free of
+// per-byte capacity checks.
+template<typename Ascii, typename Above>
+char* encodeAt(char* p, std::u16string_view text, Ascii ascii, Above above)
 {
     for (std::size_t i = 0; i < text.size();) {
         if (text[i] < 0x80) {
-            p = escape(p, static_cast<char>(text[i++]));
+            p = ascii(p, static_cast<char>(text[i++]));
             continue;
         }
-        p = text::writeUtf8(p, text::nextCodePoint(text, i));
+        const char32_t c = text::nextCodePoint(text, i);
+        p = isShownEscapedAboveAscii(c) ? above(p, c) : text::writeUtf8(p, c);
     }
     return p;
 }
 
-// Room for one UTF-16 unit: 3 bytes of UTF-8 (a pair's 4 bytes come from two
-// units), or an escape of at most maxEscape bytes.
-template<std::size_t maxEscape>
-constexpr std::size_t kMaxBytesPerUnit = std::max<std::size_t>(3, maxEscape);
-
-template<std::size_t maxEscape, typename Escape>
-void appendEncoded(std::string& out, std::u16string_view text, Escape escape)
+template<typename Ascii, typename Above>
+void appendEncoded(std::string& out, std::u16string_view text, Ascii ascii, Above above)
 {
     const std::size_t start = out.size();
-    out.resize(start + text.size() * kMaxBytesPerUnit<maxEscape>);
-    char* const end = encodeAt(out.data() + start, text, escape);
+    out.resize(start + text.size() * kMaxBytesPerUnit);
+    char* const end = encodeAt(out.data() + start, text, ascii, above);
     out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
@@ -65,11 +85,19 @@ char* putTwo(char* p, char first, char second)
     return p;
 }
 
-// The letter after the backslash for each ASCII character that TSV escapes:
-// a letter for the usual escapes, 'x' for the other controls (written \xHH),
-// 0 for one written as it is. One lookup in place of a chain of tests.
-constexpr std::array<char, 0x80> kTsvEscapes = [] {
-    std::array<char, 0x80> letters {};
+char* putAboveEscaped(char* p, char32_t c)
+{
+    return putHexEscape(p, c);
+}
+
+// For each ASCII character, how a dialect writes it: 0 as it is, 'x' as
+// \xHH, another letter as a backslash and that letter, '"' doubled (inside
+// quotes). One lookup in place of a chain of tests.
+using AsciiEscapes = std::array<char, 0x80>;
+
+// The script TSV: the display escapes and a doubled backslash.
+constexpr AsciiEscapes kScriptEscapes = [] {
+    AsciiEscapes letters {};
     for (std::size_t c = 0; c < 0x20; ++c)
         letters[c] = 'x';
     letters[0x7F] = 'x';
@@ -80,134 +108,199 @@ constexpr std::array<char, 0x80> kTsvEscapes = [] {
     return letters;
 }();
 
-constexpr std::string_view kHexDigits = "0123456789ABCDEF";
-
-char* putTsvText(char* p, std::u16string_view text)
+// A spreadsheet cell keeps its TABs and line breaks; inside quotes a quote is
+// doubled.
+constexpr AsciiEscapes spreadsheetEscapes(bool quoted)
 {
-    return encodeAt(p, text, [](char* q, char c) {
-        if (const char letter = kTsvEscapes[static_cast<unsigned char>(c)]) [[unlikely]] {
-            q = putTwo(q, '\\', letter);
-            if (letter == 'x')
-                q = putTwo(q, kHexDigits[static_cast<unsigned char>(c) >> 4],
-                    kHexDigits[static_cast<unsigned char>(c) & 0xF]);
-            return q;
-        }
-        return putPlain(q, c);
-    });
+    AsciiEscapes letters {};
+    for (std::size_t c = 0; c < 0x20; ++c)
+        letters[c] = 'x';
+    letters[0x7F] = 'x';
+    letters['\t'] = 0;
+    letters['\r'] = 0;
+    letters['\n'] = 0;
+    if (quoted)
+        letters['"'] = '"';
+    return letters;
+}
+constexpr AsciiEscapes kCellEscapes = spreadsheetEscapes(false);
+constexpr AsciiEscapes kQuotedCellEscapes = spreadsheetEscapes(true);
+
+template<const AsciiEscapes& escapes>
+char* putAscii(char* p, char c)
+{
+    const char letter = escapes[static_cast<unsigned char>(c)];
+    if (letter == 0) [[likely]]
+        return putPlain(p, c);
+    if (letter == '"')
+        return putTwo(p, '"', '"');
+    if (letter == 'x')
+        return putHexEscape(p, static_cast<unsigned char>(c));
+    return putTwo(p, '\\', letter);
 }
 
-bool needsCsvQuotes(std::u16string_view text)
+char* putScriptText(char* p, std::u16string_view text)
 {
-    return text.find_first_of(u",\"\r\n") != std::u16string_view::npos;
+    return encodeAt(p, text, putAscii<kScriptEscapes>, putAboveEscaped);
 }
 
-void appendCsvField(std::string& out, std::u16string_view text)
+struct DialectRules
 {
-    const std::u16string_view guard = text::spreadsheetGuard(text);
-    if (!needsCsvQuotes(text)) {
-        appendUtf8(out, guard);
-        appendUtf8(out, text);
+    char16_t separator;
+    std::string_view lineEnd;
+    std::string_view start;
+    bool quoted; // else escaped, as the script TSV is
+    bool quoteGuarded; // a guarded cell is quoted whatever it holds
+};
+
+const DialectRules& rulesOf(RowDialect dialect)
+{
+    static constexpr DialectRules kSpreadsheetCsv { u',', "\r\n", "\xEF\xBB\xBF", true, true };
+    static constexpr DialectRules kSpreadsheetTsv { u'\t', "\r\n", "", true, true };
+    static constexpr DialectRules kCsv { u',', "\r\n", "", true, false };
+    static constexpr DialectRules kScriptTsv { u'\t', "\n", "", false, false };
+    switch (dialect) {
+    case RowDialect::SpreadsheetCsv:
+        return kSpreadsheetCsv;
+    case RowDialect::SpreadsheetTsv:
+        return kSpreadsheetTsv;
+    case RowDialect::Csv:
+        return kCsv;
+    case RowDialect::ScriptTsv:
+        break;
+    }
+    return kScriptTsv;
+}
+
+void appendCell(std::string& out, const DialectRules& rules, std::u16string_view cell)
+{
+    if (!rules.quoted) {
+        appendEncoded(out, cell, putAscii<kScriptEscapes>, putAboveEscaped);
         return;
     }
-    out += '"';
-    appendUtf8(out, guard);
-    appendEncoded<2>(out, text, [](char* p, char c) {
-        if (c == '"')
-            *p++ = '"';
-        return putPlain(p, c);
-    });
-    out += '"';
+    const bool guard = text::startsSpreadsheetFormula(cell);
+    const bool quote = (guard && rules.quoteGuarded)
+        || cell.find_first_of(u"\"\r\n") != std::u16string_view::npos
+        || cell.find(rules.separator) != std::u16string_view::npos;
+    if (quote)
+        out += '"';
+    if (guard)
+        out += '\'';
+    if (quote)
+        appendEncoded(out, cell, putAscii<kQuotedCellEscapes>, putAboveEscaped);
+    else
+        appendEncoded(out, cell, putAscii<kCellEscapes>, putAboveEscaped);
+    if (quote)
+        out += '"';
 }
 
-void appendJsonString(std::string& out, std::u16string_view text)
+template<typename TextOf>
+void appendCells(std::string& out, RowDialect dialect, std::size_t count, TextOf textOf)
 {
-    static constexpr std::string_view kHex = "0123456789abcdef";
-    out += '"';
-    appendEncoded<6>(out, text, [](char* p, char c) {
-        switch (c) {
-        case '"':
-            return putTwo(p, '\\', '"');
-        case '\\':
-            return putTwo(p, '\\', '\\');
-        case '\b':
-            return putTwo(p, '\\', 'b');
-        case '\f':
-            return putTwo(p, '\\', 'f');
-        case '\n':
-            return putTwo(p, '\\', 'n');
-        case '\r':
-            return putTwo(p, '\\', 'r');
-        case '\t':
-            return putTwo(p, '\\', 't');
-        default:
-            if (static_cast<unsigned char>(c) >= 0x20)
-                return putPlain(p, c);
-            p = putTwo(putTwo(p, '\\', 'u'), '0', '0');
-            p = putPlain(p, kHex[static_cast<unsigned char>(c) >> 4]);
-            return putPlain(p, kHex[static_cast<unsigned char>(c) & 0xF]);
-        }
-    });
-    out += '"';
+    const DialectRules& rules = rulesOf(dialect);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i != 0)
+            out += static_cast<char>(rules.separator);
+        appendCell(out, rules, textOf(i));
+    }
+    out += rules.lineEnd;
 }
 
-} // namespace
-
-void appendUtf8(std::string& out, std::u16string_view text)
+// The script TSV's row in one resize: the separators and the line end, and
+// the worst case of every text. The command line's default format, written
+// for every listed row.
+void appendScriptRow(std::string& out, const ResultRow& row, bool estimate)
 {
-    appendEncoded<1>(out, text, putPlain);
-}
-
-void appendTsvRow(std::string& out, const ResultRow& row, bool estimate)
-{
-    // One resize for the whole row: the separators and the line end, and the
-    // worst case of every text.
     std::size_t room = ResultRow::ColumnCount + 1;
     for (const std::u16string& text : row.columns)
-        room += text.size() * kMaxBytesPerUnit<4>;
+        room += text.size() * kMaxBytesPerUnit;
     if (estimate)
-        room += row.estimate.size() * kMaxBytesPerUnit<4>;
+        room += row.estimate.size() * kMaxBytesPerUnit;
     const std::size_t start = out.size();
     out.resize(start + room);
     char* p = out.data() + start;
     for (std::size_t i = 0; i < row.columns.size(); ++i) {
         if (i != 0)
             *p++ = '\t';
-        p = putTsvText(p, row.columns[i]);
+        p = putScriptText(p, row.columns[i]);
     }
     if (estimate) {
         *p++ = '\t';
-        p = putTsvText(p, row.estimate);
+        p = putScriptText(p, row.estimate);
     }
     *p++ = '\n';
     out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
-void appendCsvHeader(std::string& out, bool estimate)
+// \uhhhh, in the lower case that JSON writers use.
+char* putJsonEscape(char* p, char32_t c)
 {
-    for (std::size_t i = 0; i < kColumnHeaders.size(); ++i) {
-        if (i != 0)
-            out += ',';
-        appendCsvField(out, kColumnHeaders[i]);
-    }
-    if (estimate) {
-        out += ',';
-        appendCsvField(out, kEstimateHeader);
-    }
-    out += "\r\n";
+    static constexpr std::string_view kLowerHex = "0123456789abcdef";
+    p = putTwo(p, '\\', 'u');
+    for (int shift = 12; shift >= 0; shift -= 4)
+        *p++ = kLowerHex[(c >> shift) & 0xF];
+    return p;
 }
 
-void appendCsvRow(std::string& out, const ResultRow& row, bool estimate)
+char* putJsonAscii(char* p, char c)
 {
-    for (std::size_t i = 0; i < row.columns.size(); ++i) {
-        if (i != 0)
-            out += ',';
-        appendCsvField(out, row.columns[i]);
+    switch (c) {
+    case '"':
+        return putTwo(p, '\\', '"');
+    case '\\':
+        return putTwo(p, '\\', '\\');
+    case '\b':
+        return putTwo(p, '\\', 'b');
+    case '\f':
+        return putTwo(p, '\\', 'f');
+    case '\n':
+        return putTwo(p, '\\', 'n');
+    case '\r':
+        return putTwo(p, '\\', 'r');
+    case '\t':
+        return putTwo(p, '\\', 't');
+    default:
+        if (!text::isShownEscaped(static_cast<unsigned char>(c)))
+            return putPlain(p, c);
+        return putJsonEscape(p, static_cast<unsigned char>(c));
     }
-    if (estimate) {
-        out += ',';
-        appendCsvField(out, row.estimate);
+}
+
+void appendJsonString(std::string& out, std::u16string_view text)
+{
+    out += '"';
+    appendEncoded(out, text, putJsonAscii, putJsonEscape);
+    out += '"';
+}
+
+} // namespace
+
+std::string_view rowsStart(RowDialect dialect)
+{
+    return rulesOf(dialect).start;
+}
+
+void appendRow(std::string& out, RowDialect dialect, std::span<const std::u16string_view> cells)
+{
+    appendCells(out, dialect, cells.size(), [&](std::size_t i) { return cells[i]; });
+}
+
+void appendRow(std::string& out, RowDialect dialect, const ResultRow& row, bool estimate)
+{
+    if (dialect == RowDialect::ScriptTsv) {
+        appendScriptRow(out, row, estimate);
+        return;
     }
-    out += "\r\n";
+    appendCells(out, dialect, row.columns.size() + (estimate ? 1 : 0), [&](std::size_t i) {
+        return std::u16string_view(i < row.columns.size() ? row.columns[i] : row.estimate);
+    });
+}
+
+void appendHeaderRow(std::string& out, RowDialect dialect, bool estimate)
+{
+    appendCells(out, dialect, kColumnHeaders.size() + (estimate ? 1 : 0), [&](std::size_t i) {
+        return i < kColumnHeaders.size() ? kColumnHeaders[i] : kEstimateHeader;
+    });
 }
 
 void appendJsonOpen(std::string& out)
@@ -260,7 +353,7 @@ std::size_t tableCell(std::u16string_view text, std::u16string& out)
             width += out.size() - before;
         } else {
             text::appendCodePoint(out, c);
-            width += static_cast<std::size_t>(cellWidth(c));
+            width += static_cast<std::size_t>(text::cellWidth(c));
         }
         if (width < kMax) {
             cutSize = out.size();
@@ -324,7 +417,7 @@ void TableBuilder::add(const ResultRow& row)
         m_pending[start + c] = static_cast<char>(width);
         if (c != 0)
             m_pending += '\t';
-        appendUtf8(m_pending, m_shown);
+        text::appendUtf8(m_pending, m_shown);
         m_widths[c] = std::max(m_widths[c], width);
     }
     m_pending += '\n';
@@ -371,7 +464,7 @@ bool TableBuilder::write(const std::function<void(std::string_view)>& sink)
     };
     std::array<std::size_t, kMaxColumns> widths = m_widths;
     for (std::size_t c = 0; c < columns; ++c)
-        widths[c] = std::max(widths[c], textWidth(header(c)));
+        widths[c] = std::max(widths[c], text::textWidth(header(c)));
 
     std::string out;
     std::string line;
@@ -410,8 +503,8 @@ bool TableBuilder::write(const std::function<void(std::string_view)>& sink)
     for (std::size_t c = 0; c < columns; ++c) {
         if (c != 0)
             line += kGap;
-        appendUtf8(line, header(c));
-        line.append(widths[c] - textWidth(header(c)), ' ');
+        text::appendUtf8(line, header(c));
+        line.append(widths[c] - text::textWidth(header(c)), ' ');
     }
     endLine();
     for (std::size_t c = 0; c < columns; ++c) {
@@ -463,4 +556,4 @@ std::string formatTable(const std::vector<ResultRow>& rows)
     return table.take();
 }
 
-} // namespace kumoroku::cli
+} // namespace kumoroku
