@@ -126,40 +126,6 @@ bool endsWithoutCount(SearchFailure failure)
         && failure != SearchFailure::DataFolderNotFound;
 }
 
-// While the data file is expanded the window takes no stop request; a close
-// of the window is held and made again for the search's next event point.
-class HeldClose final : public QObject
-{
-public:
-    explicit HeldClose(QWidget& window)
-        : m_window(window)
-    {
-        m_window.installEventFilter(this);
-    }
-    ~HeldClose() override
-    {
-        m_window.removeEventFilter(this);
-        if (m_held)
-            QMetaObject::invokeMethod(&m_window, &QWidget::close, Qt::QueuedConnection);
-    }
-    HeldClose(const HeldClose&) = delete;
-    HeldClose& operator=(const HeldClose&) = delete;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != &m_window || event->type() != QEvent::Close)
-            return false;
-        event->ignore();
-        m_held = true;
-        return true;
-    }
-
-private:
-    QWidget& m_window;
-    bool m_held = false;
-};
-
 } // namespace
 
 // The window's side of the shared record loop.
@@ -172,7 +138,7 @@ public:
     }
 
     void progressReport() override { m_window.reportProgress(); }
-    bool keepGoing() override { return m_window.m_status.SearchBusy; }
+    bool keepGoing() override { return m_window.m_search.keepGoing(); }
     void rowListed(const ResultRow& row, std::int32_t, std::int32_t ispCount) override
     {
         m_window.addResultRow(row);
@@ -190,6 +156,7 @@ Form1::Form1(SearchStatus& status, std::filesystem::path dataFile,
     , m_status(status)
     , m_dataFile(dataFile.empty() ? platform::findDataFile("kumoroku.dat") : std::move(dataFile))
     , m_workFilePath(std::move(workFilePath))
+    , m_search(status)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qs(u"クモロク for Windows"));
@@ -408,7 +375,7 @@ void Form1::Form_Load()
 
     // Without an owner (a window of its own); deleted when this one closes.
     m_form3 = new Form3();
-    connect(m_form3, &Form3::cancelRequested, this, [this] { m_status.SearchBusy = false; });
+    connect(m_form3, &Form3::cancelRequested, this, [this] { m_search.cancel(); });
     clsProgressBar& bar = m_form3->progressBar();
     bar.setValueShow(false);
     bar.setUnit(QStringLiteral("0%"));
@@ -495,15 +462,18 @@ void Form1::Command2_Click()
 
 void Form1::closeEvent(QCloseEvent* event)
 {
+    // A running search stops at its next check; while the copy is being
+    // written the close waits for it.
+    if (!m_search.close()) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     event->accept();
 }
 
 void Form1::Form_Unload()
 {
-    if (m_status.SearchBusy)
-        m_status.SearchBusy = false;
-    m_closed = true;
     if (m_currentSession != nullptr)
         m_currentSession->finish();
     else
@@ -755,7 +725,7 @@ void Form1::addResultRow(const ResultRow& row)
 void Form1::showFailureMessage(bool missingData, SearchFailure failure)
 {
     // A closed window shows nothing more.
-    if (m_closed)
+    if (m_search.closing())
         return;
     QMessageBox box(missingData ? QMessageBox::NoIcon : QMessageBox::Warning, qs(kApplicationTitle),
         qs(missingData ? kMissingDataFileMessage : kSearchFailedMessage), QMessageBox::Ok, this);
@@ -793,17 +763,15 @@ bool Form1::expandWhilePainting(SearchSession& session)
 {
     // The expansion runs on a worker while this thread keeps the windows
     // painted. Input waits in the window system's queue, and a close of the
-    // window or a stop (a timer can press the button) wait as well, until
-    // the first event point: nothing reaches the search, and nothing touches
-    // the session, while the copy is being written.
+    // window or a stop (a timer can press the button) are held by the
+    // controller until the expansion has ended: nothing reaches the search,
+    // and nothing touches the session, while the copy is being written.
     std::future<bool> expanded;
     try {
         expanded = std::async(std::launch::async, [&session] { return session.expand(); });
     } catch (const std::system_error&) {
         return session.expand();
     }
-    m_expanding = true;
-    const HeldClose heldClose(*this);
     if (expansionHook())
         expansionHook()();
     constexpr QEventLoop::ProcessEventsFlags paintOnly
@@ -812,36 +780,21 @@ bool Form1::expandWhilePainting(SearchSession& session)
         m_pacer.tick();
         QCoreApplication::processEvents(paintOnly);
     }
-    m_expanding = false;
-    const bool ok = expanded.get();
-    // A failed expansion ends the search here, so a held stop has nothing
-    // left to stop; and the held press stays a stop: delivered after this
-    // search has ended, it must not start another.
-    if (std::exchange(m_stopHeld, false) && ok)
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_status.SearchBusy)
-                    finishSearch();
-            },
-            Qt::QueuedConnection);
-    return ok;
+    return expanded.get();
 }
 
 void Form1::Command1_Click()
 {
-    // A press while a search is still on the stack is a stop, also once that
-    // search has been told to stop: a search nested inside another would
-    // open a second copy of the data file.
-    if (m_status.SearchBusy || m_searchActive) {
-        if (m_expanding)
-            m_stopHeld = true;
-        else
-            finishSearch();
+    switch (m_search.press()) {
+    case SearchController::Press::Start:
+        break;
+    case SearchController::Press::FinishNow:
+        finishSearch();
+        return;
+    case SearchController::Press::Nothing:
         return;
     }
-    m_searchActive = true;
-    const auto searchEnded = qScopeGuard([this] { m_searchActive = false; });
+    const auto searchEnded = qScopeGuard([this] { m_search.searchReturned(); });
     m_failure = SearchFailure::None;
     m_skippedLines = 0;
     if (m_form3) {
@@ -851,7 +804,6 @@ void Form1::Command1_Click()
     }
     if (outerHeight() < kRaisedOuterHeight)
         setOuterHeight(kRaisedOuterHeight);
-    m_status.SearchBusy = true;
     setCursor(Qt::BusyCursor);
     m_command1->setText(qs(u"中止(&S)"));
     setCancelButton(true);
@@ -872,11 +824,19 @@ void Form1::Command1_Click()
     setSearchingStatusText(0);
 
     SearchSession session(m_dataFile, m_workFilePath);
-    // A stop pressed during this search finishes it from a nested call, which
-    // must close this session's copy.
-    SearchSession* const outerSession = std::exchange(m_currentSession, &session);
-    const auto sessionEnded = qScopeGuard([&] { m_currentSession = outerSession; });
-    if (!expandWhilePainting(session)) {
+    // A stop or a close during this search finishes it from a nested call,
+    // which must close this session's copy.
+    m_currentSession = &session;
+    const auto sessionEnded = qScopeGuard([this] { m_currentSession = nullptr; });
+    // Stopped at the first event point: there is nothing to expand for.
+    if (!m_search.expansionStarts()) {
+        finishSearch();
+        return;
+    }
+    const bool expanded = expandWhilePainting(session);
+    if (m_search.expansionEnded(expanded))
+        close();
+    if (!expanded) {
         m_failure = session.failure();
         pacePaints(false);
         showFailureMessage(true, m_failure);
@@ -911,7 +871,8 @@ void Form1::finishSearch()
         SearchSession::deleteCopy(m_workFilePath);
     if (m_form3)
         m_form3->progressBar().setUnit(QStringLiteral("100%"));
-    if (!m_closed) {
+    const bool shown = !m_search.closing();
+    if (shown) {
         UnlockCriteria();
         unsetCursor();
         m_command1->setText(qs(u"検索開始(&I)"));
@@ -928,9 +889,9 @@ void Form1::finishSearch()
         if (outerHeight() >= 3700)
             m_listView1->resize(m_listView1->width(), twips(outerHeight() - 3200));
     }
-    m_status.SearchBusy = false;
+    m_search.finished();
     updateSaveAction();
-    if (!m_closed)
+    if (shown)
         m_listView1->show();
     if (m_form3)
         m_form3->hide();

@@ -4,6 +4,7 @@
 #include "search/SearchCriteria.h"
 #include "search/SearchSession.h"
 #include "ui/main/CriteriaPages.h"
+#include "ui/main/SearchController.h"
 #include "ui/progress/Form3.h"
 #include "ui/progress/PaintPacer.h"
 #include "ui/progress/clsProgressBar.h"
@@ -191,16 +192,11 @@ private:
     // Why the current or last search ended early, when it failed.
     SearchFailure m_failure = SearchFailure::None;
     std::int64_t m_skippedLines = 0;
-    bool m_closed = false;
+    SearchController m_search;
     // The outer size last asked for, in twips, and whether it still has to
     // be applied again because the window manager had not framed the window.
     QSize m_wantedOuterSize;
     bool m_outerSizeUnframed = false;
-    bool m_searchActive = false;
-    // While the data file is expanded on a worker; a stop pressed meanwhile
-    // is held for the first event point.
-    bool m_expanding = false;
-    bool m_stopHeld = false;
     // The count in the status text while it is the searching text.
     std::optional<std::int32_t> m_searchingCount;
 
