@@ -18,8 +18,9 @@ PACKAGES=(
     shellcheck
     # window tests and the display-server benchmark with real frames: a window
     # manager, and xprop to see it ready (Node.js and npm for the benchmark's
-    # peers come with the machine)
-    openbox x11-utils
+    # peers come with the machine); xdotool to type and move the pointer as
+    # a user would
+    openbox x11-utils xdotool
     # benchmarks: libmspack and the tools a user would script a search with
     libbenchmark-dev libmspack-dev miller gawk time
     # fuzzing and memory checks
