@@ -8,6 +8,8 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config
     # the windows
     qt6-base-dev libgl-dev
+    # the X input focus where no window manager sets it
+    libxcb1-dev
     # Japanese UI font for the windows and the screenshots
     fonts-ipafont-gothic
     # tests: GoogleTest, a real X server for screenshots, SZDD tools that no one here wrote

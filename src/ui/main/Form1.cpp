@@ -6,6 +6,7 @@
 #include "platform/qt/HelpLauncher.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/ShellOpen.h"
+#include "platform/qt/WindowFocus.h"
 #include "search/SearchRun.h"
 #include "search/SearchSession.h"
 #include "search/SearchStatus.h"
@@ -36,6 +37,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -69,10 +71,13 @@ std::function<void(QMessageBox&)>& messageBoxHook()
 // Shows the box and waits for it to be closed, or hands it to the test hook.
 void execMessageBox(QMessageBox& box)
 {
-    if (messageBoxHook())
+    if (messageBoxHook()) {
         messageBoxHook()(box);
-    else
-        box.exec();
+        return;
+    }
+    box.exec();
+    if (QWidget* owner = box.parentWidget(); owner != nullptr && owner->isVisible())
+        takeKeyboardFocus(*owner->window());
 }
 
 std::function<void()>& expansionHook()
@@ -472,6 +477,24 @@ void Form1::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void Form1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // With no window manager nothing else gives the new window the keys.
+    if (!event->spontaneous())
+        takeKeyboardFocus(*this);
+}
+
+void Form1::takeFocusBack(QWidget* control)
+{
+    if (m_search.closing() || !isVisible())
+        return;
+    takeKeyboardFocus(*this);
+    if (control != nullptr && control->window() == this && control->isVisible()
+        && control->isEnabled())
+        control->setFocus(Qt::OtherFocusReason);
+}
+
 void Form1::Form_Unload()
 {
     if (m_currentSession != nullptr)
@@ -595,6 +618,7 @@ void Form1::mnuHelpVer_Click()
     // Dated from the file the search reads, not one in the current directory.
     Form2 dialog(m_dataFile, this);
     dialog.exec();
+    takeFocusBack();
 }
 
 // ---- result list ------------------------------------------------------------
@@ -687,10 +711,14 @@ void Form1::mnuFileSave_Click()
     dialog.setDirectory(m_saveFolder);
     dialog.selectFile(qs(u"検索結果"));
     QString path;
-    if (saveDialogHook())
+    if (saveDialogHook()) {
         path = saveDialogHook()(dialog);
-    else if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        path = dialog.selectedFiles().constFirst();
+    } else {
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        takeFocusBack();
+        if (accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().constFirst();
+    }
     if (path.isEmpty())
         return;
     // The filter picks the format; a native dialog may leave the suffix off.
@@ -795,6 +823,7 @@ void Form1::Command1_Click()
         return;
     }
     const auto searchEnded = qScopeGuard([this] { m_search.searchReturned(); });
+    m_focusBeforeSearch = focusWidget();
     m_failure = SearchFailure::None;
     m_skippedLines = 0;
     if (m_form3) {
@@ -895,6 +924,7 @@ void Form1::finishSearch()
         m_listView1->show();
     if (m_form3)
         m_form3->hide();
+    takeFocusBack(m_focusBeforeSearch);
 }
 
 } // namespace kumoroku

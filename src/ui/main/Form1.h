@@ -149,6 +149,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -177,6 +178,9 @@ private:
     void updateSaveAction();
     void finishSearch();
     void showHelpForFocus();
+    // Once a dialog of ours has gone: the keyboard back to this window, and
+    // to control when it can take it.
+    void takeFocusBack(QWidget* control = nullptr);
     void applyOuterSizeOnceFramed();
     bool isFocusStop(const QWidget* widget) const;
 
@@ -193,6 +197,8 @@ private:
     SearchFailure m_failure = SearchFailure::None;
     std::int64_t m_skippedLines = 0;
     SearchController m_search;
+    // Where the focus was when the search started; the lock moves it on.
+    QPointer<QWidget> m_focusBeforeSearch;
     // The outer size last asked for, in twips, and whether it still has to
     // be applied again because the window manager had not framed the window.
     QSize m_wantedOuterSize;
