@@ -14,10 +14,17 @@
 #include <QStatusBar>
 #include <QTest>
 #include <cstdlib>
+#include <memory>
 
 using namespace kumoroku;
 
 namespace {
+
+// Set by under-openbox.sh: "none" when no window manager runs.
+bool withWindowManager()
+{
+    return qEnvironmentVariable("KUMOROKU_TEST_WM") != QLatin1String("none");
+}
 
 bool framed(const QWidget& window)
 {
@@ -65,6 +72,8 @@ private slots:
     // included, and the resize rule works from them.
     void outerSizesCountTheFrame()
     {
+        if (!withWindowManager())
+            QSKIP("no frames without a window manager");
         SearchStatus status;
         const auto folder = kumoroku::testing::scratchFolder("framed");
         kumoroku::testing::writeDataFile(folder / "kumoroku.dat", { { u"ISP" } });
@@ -86,12 +95,41 @@ private slots:
             QTRY_VERIFY2(centredByFrame(*w.form3()), qPrintable(where(*w.form3())));
     }
 
+    // Centred on its first showing however it comes: shown alone, or over
+    // the framed main window (whose frame it first assumes), also with its
+    // native window made before it is shown.
+    void progressDialogCentredByFrame_data()
+    {
+        QTest::addColumn<bool>("overMainWindow");
+        QTest::addColumn<bool>("createdBefore");
+        QTest::newRow("alone") << false << false;
+        QTest::newRow("over the main window") << true << false;
+        QTest::newRow("over the main window, created before") << true << true;
+    }
+
     void progressDialogCentredByFrame()
     {
+        QFETCH(bool, overMainWindow);
+        QFETCH(bool, createdBefore);
+        SearchStatus status;
+        std::unique_ptr<Form1> window;
+        if (overMainWindow) {
+            const auto folder = kumoroku::testing::scratchFolder("framed");
+            window = std::make_unique<Form1>(status, folder / "none.dat", folder / "kensaku.tmp");
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            QTRY_VERIFY_WITH_TIMEOUT(framed(*window) || !withWindowManager(), 5000);
+            QTRY_VERIFY(QApplication::activeWindow() == window.get());
+        }
         Form3 dialog;
+        if (createdBefore)
+            dialog.winId();
         dialog.showProgress();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QTRY_VERIFY_WITH_TIMEOUT(framed(dialog), 5000);
+        if (withWindowManager())
+            QTRY_VERIFY_WITH_TIMEOUT(framed(dialog), 5000);
+        // Time for a late placement to show.
+        QTest::qWait(300);
         QTRY_VERIFY2(centredByFrame(dialog), qPrintable(where(dialog)));
 
         // Later showings keep the place it has. (Shown again, the dialog
@@ -109,7 +147,8 @@ private slots:
         Form2 dialog(std::filesystem::path(KUMOROKU_TEST_TMP) / "none.dat");
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QTRY_VERIFY_WITH_TIMEOUT(framed(dialog), 5000);
+        if (withWindowManager())
+            QTRY_VERIFY_WITH_TIMEOUT(framed(dialog), 5000);
         QTRY_VERIFY2(centredByFrame(dialog), qPrintable(where(dialog)));
     }
 };
