@@ -7,6 +7,7 @@
 #include "platform/qt/QtText.h"
 #include "platform/qt/ShellOpen.h"
 #include "platform/qt/WindowFocus.h"
+#include "platform/text/DisplayText.h"
 #include "search/SearchRun.h"
 #include "search/SearchSession.h"
 #include "search/SearchStatus.h"
@@ -78,6 +79,13 @@ void execMessageBox(QMessageBox& box)
     box.exec();
     if (QWidget* owner = box.parentWidget(); owner != nullptr && owner->isVisible())
         takeKeyboardFocus(*owner->window());
+}
+
+// Text from outside (an address from the data, a file name) as a box shows
+// it: the controls that would disguise it escaped.
+QString forDisplay(const QString& text)
+{
+    return toQString(text::escapedForDisplay(fromQString(text)));
 }
 
 std::function<void()>& expansionHook()
@@ -647,10 +655,23 @@ void Form1::ListView1_MouseDown(Qt::MouseButton button)
     m_listView1->setCursor(Qt::WaitCursor);
     const QString address = m_model->text(row, ResultRow::ColumnCount - 1);
     // A refused address says so instead of doing nothing.
-    if (!isOpenableWebAddress(address))
+    if (!isOpenableWebAddress(address)) {
         m_statusBar1->showMessage(rowAddressStatusText(address));
-    openWebAddress(address);
+        m_listView1->unsetCursor();
+        return;
+    }
+    const bool opened = openWebAddress(address);
     m_listView1->unsetCursor();
+    // No browser opener installed (xdg-utils is only recommended): Qt says
+    // so on standard error alone.
+    if (!opened) {
+        QMessageBox box(QMessageBox::Warning, qs(kApplicationTitle),
+            qs(u"ホームページを開けませんでした。"), QMessageBox::Ok, this);
+        box.setInformativeText(
+            qs(u"ブラウザーを開くプログラム(xdg-open など)が見つからないか、起動できません。\n")
+            + forDisplay(address));
+        execMessageBox(box);
+    }
 }
 
 void Form1::showRowAddress(int row)

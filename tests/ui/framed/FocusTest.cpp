@@ -7,12 +7,15 @@
 #include "search/SearchStatus.h"
 #include "ui/main/Form1.h"
 #include "ui/main/ResultListModel.h"
+#include "ui/main/ResultListView.h"
 #include "ui/main/UiLook.h"
 #include "ui/progress/Form3.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -127,6 +130,7 @@ private slots:
         QTest::newRow("search from 目安") << "search" << true;
         QTest::newRow("about dialog, OK") << "about" << false;
         QTest::newRow("save dialog, Esc") << "save" << false;
+        QTest::newRow("no browser box, OK") << "browser" << false;
     }
 
     void keysComeBackWhenADialogHides()
@@ -160,6 +164,26 @@ private slots:
             CloseWhenShown closer([&](QWidget* d) { return d->parentWidget() == &w; }, true);
             w.mnuHelpVer()->trigger();
             QVERIFY(closer.closed);
+        } else if (dialog == QLatin1String("browser")) {
+            // A fresh install without xdg-utils: no opener on the path.
+            w.listModel()->appendRow(makeRow({ u"ISP" }, u"http://isp-a.example/"));
+            w.ListView1()->selectionModel()->setCurrentIndex(w.listModel()->index(0, 0),
+                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            const QByteArray path = qgetenv("PATH");
+            qputenv("PATH", QByteArray(KUMOROKU_TEST_TMP));
+            qunsetenv("BROWSER");
+            QString said;
+            CloseWhenShown closer(
+                [&](QWidget* d) {
+                    if (auto* box = qobject_cast<QMessageBox*>(d))
+                        said = box->text();
+                    return qobject_cast<QMessageBox*>(d) != nullptr;
+                },
+                true);
+            w.ListView1_MouseDown(Qt::LeftButton);
+            qputenv("PATH", path);
+            QVERIFY(closer.closed);
+            QCOMPARE(said, QString::fromUtf16(u"ホームページを開けませんでした。"));
         } else {
             w.listModel()->appendRow(makeRow({ u"ISP" }));
             CloseWhenShown closer(
