@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QObject>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 
 namespace kumoroku {
@@ -13,12 +12,8 @@ namespace kumoroku {
 // usable part of its screen. The frame is known only once the window manager
 // has framed the window, after it is first shown: until then the window is
 // placed as if its frame were that of the active window, and placed again
-// until its own frame is centred. (A window whose native window was made
-// before it was shown was put with its client area, not its frame, at the
-// place asked: its frame stood a title bar above the centre, though the
-// frame it had assumed was right, and no event came to say so: the frame is
-// looked at again for a few seconds.) Once centred, later moves, the user's
-// included, are left alone; the first hide ends the centring.
+// when its own frame is known to differ. Later moves, the user's included,
+// are left alone, and the first hide ends the centring.
 class FrameCentring final : public QObject
 {
 public:
@@ -27,16 +22,14 @@ public:
     bool eventFilter(QObject*, QEvent* event) override
     {
         switch (event->type()) {
-        case QEvent::Show:
-            m_checks.start();
-            check();
-            break;
         case QEvent::Move:
         case QEvent::Resize:
-            check();
+        case QEvent::Show:
+            if (const QMargins frame = frameOf(m_window); !frame.isNull() && frame != m_placedWith)
+                place(frame);
             break;
         case QEvent::Hide:
-            finish();
+            deleteLater();
             break;
         default:
             break;
@@ -55,23 +48,6 @@ private:
             estimate = frameOf(active);
         place(estimate);
         window->installEventFilter(this);
-        m_checks.setInterval(kCheckInterval);
-        connect(&m_checks, &QTimer::timeout, this, [this] {
-            if (++m_checksDone > kMaxChecks)
-                m_checks.stop();
-            check();
-        });
-    }
-
-    void check()
-    {
-        const QMargins frame = frameOf(m_window);
-        if (frame.isNull())
-            return;
-        if (m_window->frameGeometry() == centredFrame(frame))
-            finish();
-        else if (++m_placings <= kMaxPlacings)
-            place(frame);
     }
 
     static QMargins frameOf(const QWidget* window)
@@ -82,40 +58,27 @@ private:
             outer.right() - inner.right(), outer.bottom() - inner.bottom() };
     }
 
-    // Where the frame belongs; empty without a screen.
-    QRect centredFrame(const QMargins& frame) const
+    void place(const QMargins& frame)
     {
+        m_placedWith = frame;
         const QScreen* screen
             = m_window->screen() != nullptr ? m_window->screen() : QGuiApplication::primaryScreen();
         if (screen == nullptr)
-            return {};
+            return;
         QRect outer = QRect(QPoint(), m_window->size()).marginsAdded(frame);
         outer.moveCenter(screen->availableGeometry().center());
-        return outer;
+        // A window's position is its frame's, except where its native window
+        // exists and Qt does not know its frame yet: then the client area goes
+        // where asked, and the frame a title bar above (the frame assumed was
+        // right, so nothing would place it again).
+        QPoint at = outer.topLeft();
+        if (m_window->testAttribute(Qt::WA_WState_Created) && frameOf(m_window).isNull())
+            at += QPoint(frame.left(), frame.top());
+        m_window->move(at);
     }
 
-    void place(const QMargins& frame)
-    {
-        // A window's position is its frame's.
-        if (const QRect outer = centredFrame(frame); !outer.isEmpty())
-            m_window->move(outer.topLeft());
-    }
-
-    void finish()
-    {
-        m_checks.stop();
-        m_window->removeEventFilter(this);
-        deleteLater();
-    }
-
-    // A window manager that keeps the window elsewhere is not fought.
-    static constexpr int kMaxPlacings = 4;
-    static constexpr int kCheckInterval = 50; // ms
-    static constexpr int kMaxChecks = 60;
     QWidget* m_window;
-    QTimer m_checks;
-    int m_placings = 0;
-    int m_checksDone = 0;
+    QMargins m_placedWith;
 };
 
 } // namespace kumoroku

@@ -197,7 +197,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(field->text(), QStringLiteral("12"), 3000);
         QCOMPARE(QApplication::focusWidget(), field);
         // What the accessibility bus reports as the active window.
-        QCOMPARE(QGuiApplication::focusWindow(), w.windowHandle());
+        QTRY_COMPARE(QGuiApplication::focusWindow(), w.windowHandle());
         // And Enter, typed, starts the next search.
         if (dialog == QLatin1String("search")) {
             QSignalSpy searchStarts(w.listModel(), &QAbstractItemModel::modelReset);

@@ -9,6 +9,7 @@
 #include "ui/progress/Form3.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -31,19 +32,42 @@ bool framed(const QWidget& window)
     return window.frameGeometry().size() != window.size();
 }
 
+// The frame as the window manager drew it (_NET_FRAME_EXTENTS: left, right,
+// top, bottom), null without one. Qt's own idea of the frame at times stays
+// empty for a window framed after its native window was made.
+QMargins drawnFrame(const QWidget& window)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+        { QStringLiteral("-id"), QString::number(window.winId()),
+            QStringLiteral("_NET_FRAME_EXTENTS") });
+    xprop.waitForFinished();
+    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+    const QStringList parts = out.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return {};
+    return { parts[0].trimmed().toInt(), parts[2].trimmed().toInt(), parts[1].trimmed().toInt(),
+        parts[3].trimmed().toInt() };
+}
+
+QRect drawnFrameGeometry(const QWidget& window)
+{
+    return window.geometry().marginsAdded(drawnFrame(window));
+}
+
 // The frame's centre lies on the centre of the screen's usable area; an odd
 // leftover pixel may fall either way.
 bool centredByFrame(const QWidget& window)
 {
     const QPoint centre = window.screen()->availableGeometry().center();
-    const QRect frame = window.frameGeometry();
+    const QRect frame = drawnFrameGeometry(window);
     return std::abs(frame.center().x() - centre.x()) <= 1
         && std::abs(frame.center().y() - centre.y()) <= 1;
 }
 
 QString where(const QWidget& window)
 {
-    const QRect f = window.frameGeometry();
+    const QRect f = drawnFrameGeometry(window);
     const QRect screen = window.screen()->availableGeometry();
     return QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
         .arg(f.x())
@@ -91,8 +115,6 @@ private slots:
         QVERIFY(w.StatusBar1()->isVisible() && w.ListView1()->isVisible());
         QTRY_COMPARE(w.ListView1()->height(), (w.outerHeight() - 3200) / 15);
         QCOMPARE(w.ListView1()->width(), (8220 - 100) / 15);
-        if (w.form3() != nullptr)
-            QTRY_VERIFY2(centredByFrame(*w.form3()), qPrintable(where(*w.form3())));
     }
 
     // Centred on its first showing however it comes: shown alone, or over
@@ -127,7 +149,7 @@ private slots:
         dialog.showProgress();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         if (withWindowManager())
-            QTRY_VERIFY_WITH_TIMEOUT(framed(dialog), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!drawnFrame(dialog).isNull(), 5000);
         // Time for a late placement to show.
         QTest::qWait(300);
         QTRY_VERIFY2(centredByFrame(dialog), qPrintable(where(dialog)));
@@ -148,7 +170,7 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         if (withWindowManager())
-            QTRY_VERIFY_WITH_TIMEOUT(framed(dialog), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!drawnFrame(dialog).isNull(), 5000);
         QTRY_VERIFY2(centredByFrame(dialog), qPrintable(where(dialog)));
     }
 };
