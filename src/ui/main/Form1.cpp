@@ -757,8 +757,9 @@ void Form1::mnuFileSave_Click()
         return;
     QMessageBox box(QMessageBox::Warning, qs(kApplicationTitle),
         qs(u"結果を保存できませんでした。"), QMessageBox::Ok, this);
-    box.setInformativeText(failure->reason + QLatin1Char('\n') + QDir::toNativeSeparators(path));
-    box.setDetailedText(failure->detail);
+    box.setInformativeText(
+        failure->reason + QLatin1Char('\n') + forDisplay(QDir::toNativeSeparators(path)));
+    box.setDetailedText(forDisplay(failure->detail));
     execMessageBox(box);
 }
 

@@ -403,6 +403,28 @@ private slots:
         QVERIFY(!std::filesystem::exists(m_folder / "no such folder"));
     }
 
+    // A right-to-left override in a name would show "report\u202Evsc.exe" as
+    // "reportexe.csv": the box shows the controls escaped.
+    void failureBoxShowsDisguisedNamesEscaped()
+    {
+        Form1& w = *m_window;
+        w.listModel()->appendRow(makeRow({ u"ISP" }));
+        const QString folder = QString::fromStdString((m_folder / "missing").string());
+        const QString target = folder + QString::fromUtf16(u"/report\u202Evsc.exe");
+        QString informative;
+        QString detail;
+        Form1::setMessageBoxHookForTesting([&](QMessageBox& box) {
+            informative = box.informativeText();
+            detail = box.detailedText();
+        });
+        Form1::setSaveDialogHookForTesting([&](QFileDialog&) { return target; });
+        w.mnuFileSave()->trigger();
+        QVERIFY2(informative.endsWith(folder + QStringLiteral("/report\\u202Evsc.exe")),
+            qPrintable(informative));
+        QVERIFY(!informative.contains(QChar(0x202E)));
+        QVERIFY(!detail.contains(QChar(0x202E)));
+    }
+
     void cancelledSaveWritesNothing()
     {
         Form1& w = *m_window;
