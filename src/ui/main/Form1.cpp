@@ -723,6 +723,9 @@ void Form1::mnuFileSave_Click()
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({ csvFilter, tsvFilter });
     dialog.setDefaultSuffix(QStringLiteral("csv"));
+    // Asked here once the name is final (confirmReplace), about the file
+    // that will really be replaced.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
         dialog.setDefaultSuffix(
             filter == tsvFilter ? QStringLiteral("tsv") : QStringLiteral("csv"));
@@ -747,6 +750,8 @@ void Form1::mnuFileSave_Click()
     if (QFileInfo(path).suffix().isEmpty())
         path += tsv ? QStringLiteral(".tsv") : QStringLiteral(".csv");
     m_saveFolder = QFileInfo(path).absolutePath();
+    if (!confirmReplace(path))
+        return;
 
     QList<int> rows(m_model->rowCount());
     std::iota(rows.begin(), rows.end(), 0);
@@ -761,6 +766,26 @@ void Form1::mnuFileSave_Click()
         failure->reason + QLatin1Char('\n') + forDisplay(QDir::toNativeSeparators(path)));
     box.setDetailedText(forDisplay(failure->detail));
     execMessageBox(box);
+}
+
+bool Form1::confirmReplace(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    const QString shownPath = forDisplay(QDir::toNativeSeparators(path));
+    // A save writes through a symbolic link: what is replaced is its target.
+    const QString question = info.isSymLink()
+        ? qs(u"「%1」はリンクです。保存するとリンク先の「%2」を置き換えます。よろしいですか?")
+              .arg(shownPath,
+                  forDisplay(QDir::toNativeSeparators(
+                      info.exists() ? info.canonicalFilePath() : info.symLinkTarget())))
+        : qs(u"「%1」は既にあります。置き換えますか?").arg(shownPath);
+    QMessageBox box(QMessageBox::Question, qs(kApplicationTitle), question,
+        QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    execMessageBox(box);
+    return box.clickedButton() == box.button(QMessageBox::Yes);
 }
 
 void Form1::addResultRow(const ResultRow& row)

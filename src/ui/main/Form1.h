@@ -172,6 +172,8 @@ private:
     void reportProgress();
     bool expandWhilePainting(SearchSession& session);
     void pacePaints(bool on);
+    // Before a save replaces a file: true when it may.
+    bool confirmReplace(const QString& path);
     void addResultRow(const ResultRow& row);
     void prepareListForSearch(bool withEstimate);
     void showRowAddress(int row);
