@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStandardPaths>
@@ -411,7 +412,9 @@ void Form1::setOuterWidth(int twipsValue)
     const int frame = frameGeometry().width() - width();
     if (frameGeometry().size() == size())
         m_outerSizeUnframed = true;
-    resize(std::max(0, twips(twipsValue) - frame), height());
+    const int outer
+        = std::min(twips(twipsValue), std::max(roomOnScreen().width(), frameGeometry().width()));
+    resize(std::max(0, outer - frame), height());
     Form_Resize();
 }
 
@@ -421,8 +424,24 @@ void Form1::setOuterHeight(int twipsValue)
     const int frame = frameGeometry().height() - height();
     if (frameGeometry().size() == size())
         m_outerSizeUnframed = true;
-    resize(width(), std::max(0, twips(twipsValue) - frame));
+    const int outer
+        = std::min(twips(twipsValue), std::max(roomOnScreen().height(), frameGeometry().height()));
+    resize(width(), std::max(0, outer - frame));
     Form_Resize();
+}
+
+QSize Form1::roomOnScreen() const
+{
+    // A window grown past the screen's usable area (a compositor that places
+    // windows itself put it there) grows less: never past its right and
+    // bottom edges, from where the window's frame begins.
+    const QScreen* on = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (on == nullptr)
+        return { QWIDGETSIZE_MAX, QWIDGETSIZE_MAX };
+    const QRect area = on->availableGeometry();
+    const QRect outer = frameGeometry();
+    return { area.right() + 1 - std::clamp(outer.left(), area.left(), area.right()),
+        area.bottom() + 1 - std::clamp(outer.top(), area.top(), area.bottom()) };
 }
 
 void Form1::applyOuterSizeOnceFramed()

@@ -184,6 +184,9 @@ private:
     // to control when it can take it.
     void takeFocusBack(QWidget* control = nullptr);
     void applyOuterSizeOnceFramed();
+    // The outer size, in pixels, that keeps the window within its screen's
+    // usable area where it stands.
+    QSize roomOnScreen() const;
     bool isFocusStop(const QWidget* widget) const;
 
     SearchStatus& m_status;

@@ -164,6 +164,36 @@ private slots:
         QCOMPARE(dialog.geometry().topLeft(), placed);
     }
 
+    // Grown by a search on a screen lower than 6500 twips (run on an 800x400
+    // screen too), the window stops at the usable area's edge.
+    void grownWindowStaysOnTheScreen()
+    {
+        SearchStatus status;
+        const auto folder = kumoroku::testing::scratchFolder("framed");
+        kumoroku::testing::writeDataFile(folder / "kumoroku.dat", { { u"ISP" } });
+        Form1 w(status, folder / "kumoroku.dat", folder / "kensaku.tmp");
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        if (withWindowManager())
+            QTRY_VERIFY_WITH_TIMEOUT(!drawnFrame(w).isNull(), 5000);
+        QTest::qWait(200);
+        const int before = drawnFrameGeometry(w).height();
+        w.Command1_Click();
+        QTest::qWait(300);
+        const QRect area = w.screen()->availableGeometry();
+        const QRect outer = drawnFrameGeometry(w);
+        const QString seen = QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
+                                 .arg(outer.x())
+                                 .arg(outer.y())
+                                 .arg(outer.width())
+                                 .arg(outer.height())
+                                 .arg(area.width())
+                                 .arg(area.height());
+        QVERIFY2(area.contains(outer), qPrintable(seen));
+        QVERIFY2(outer.height() > before, qPrintable(seen));
+        QCOMPARE(outer.height() >= 6500 / 15, area.height() >= 6500 / 15 + outer.top());
+    }
+
     void aboutDialogCentredByFrame()
     {
         Form2 dialog(std::filesystem::path(KUMOROKU_TEST_TMP) / "none.dat");
