@@ -6,9 +6,21 @@
 #                                    the server's log on stderr, if it fails;
 #                                    with "none", no window manager
 #   stop_display                     ends what start_display started
+#   need_tools TOOL...               exits 77 (a skipped test) unless each
+#                                    tool is installed
 # Needs Xvfb and openbox (scripts/deps.sh installs them).
 
 DISPLAY_PIDS=()
+
+need_tools() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
+            exit 77
+        fi
+    done
+}
 
 start_display() {
     local work="$1" geometry="$2" manager="${3:-openbox}" i

@@ -7,15 +7,9 @@
 # openbox or xdotool is not installed.
 set -u
 
-for tool in Xvfb openbox xdotool; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
-        exit 77
-    fi
-done
-
 # shellcheck source=scripts/display.sh
 source "$(dirname "$0")/../../scripts/display.sh"
+need_tools Xvfb openbox xdotool
 
 work=$(mktemp -d)
 pid=

@@ -182,13 +182,7 @@ private slots:
         QTest::qWait(300);
         const QRect area = w.screen()->availableGeometry();
         const QRect outer = drawnFrameGeometry(w);
-        const QString seen = QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
-                                 .arg(outer.x())
-                                 .arg(outer.y())
-                                 .arg(outer.width())
-                                 .arg(outer.height())
-                                 .arg(area.width())
-                                 .arg(area.height());
+        const QString seen = where(w);
         QVERIFY2(area.contains(outer), qPrintable(seen));
         QVERIFY2(outer.height() > before, qPrintable(seen));
         QCOMPARE(outer.height() >= 6500 / 15, area.height() >= 6500 / 15 + outer.top());

@@ -21,15 +21,9 @@ while [ $# -gt 0 ]; do
     shift
 done
 
-for tool in Xvfb openbox; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
-        exit 77
-    fi
-done
-
 # shellcheck source=scripts/display.sh
 source "$(dirname "$0")/../../../scripts/display.sh"
+need_tools Xvfb openbox
 
 work=$(mktemp -d)
 cleanup() {
