@@ -518,8 +518,22 @@ void Form1::takeFocusBack(QWidget* control)
         return;
     takeKeyboardFocus(*this);
     if (control != nullptr && control->window() == this && control->isVisible()
-        && control->isEnabled())
+        && control->isEnabled()) {
         control->setFocus(Qt::OtherFocusReason);
+        m_focusOnActivation = control;
+    }
+}
+
+void Form1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // The window manager's activation may come after the dialog has gone,
+    // and Qt then gives the focus to the control the lock had moved it to.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_focusOnActivation) {
+        if (m_focusOnActivation->isVisible() && m_focusOnActivation->isEnabled())
+            m_focusOnActivation->setFocus(Qt::OtherFocusReason);
+        m_focusOnActivation = nullptr;
+    }
 }
 
 void Form1::Form_Unload()
@@ -890,6 +904,7 @@ void Form1::Command1_Click()
     }
     const auto searchEnded = qScopeGuard([this] { m_search.searchReturned(); });
     m_focusBeforeSearch = focusWidget();
+    m_focusOnActivation = nullptr;
     m_failure = SearchFailure::None;
     m_skippedLines = 0;
     if (m_form3) {

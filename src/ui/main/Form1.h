@@ -150,6 +150,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -204,6 +205,8 @@ private:
     SearchController m_search;
     // Where the focus was when the search started; the lock moves it on.
     QPointer<QWidget> m_focusBeforeSearch;
+    // Given the focus again when the window is next activated.
+    QPointer<QWidget> m_focusOnActivation;
     // The outer size last asked for, in twips, and whether it still has to
     // be applied again because the window manager had not framed the window.
     QSize m_wantedOuterSize;

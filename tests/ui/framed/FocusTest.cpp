@@ -192,12 +192,18 @@ private slots:
             QVERIFY(closer.closed);
         }
 
+        // A window manager activates the window a moment after the dialog
+        // has gone; keys typed before that would be lost to anyone.
+        QTRY_VERIFY_WITH_TIMEOUT(w.isActiveWindow(), 3000);
         movePointerAway();
         QVERIFY(xdotool({ QStringLiteral("type"), QStringLiteral("2") }));
         QTRY_COMPARE_WITH_TIMEOUT(field->text(), QStringLiteral("12"), 3000);
         QCOMPARE(QApplication::focusWidget(), field);
         // What the accessibility bus reports as the active window.
-        QTRY_COMPARE(QGuiApplication::focusWindow(), w.windowHandle());
+        QTRY_VERIFY2(QGuiApplication::focusWindow() == w.windowHandle(),
+            qPrintable(QGuiApplication::focusWindow() == nullptr
+                    ? QStringLiteral("no focus window")
+                    : QGuiApplication::focusWindow()->title()));
         // And Enter, typed, starts the next search.
         if (dialog == QLatin1String("search")) {
             QSignalSpy searchStarts(w.listModel(), &QAbstractItemModel::modelReset);

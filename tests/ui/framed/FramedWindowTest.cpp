@@ -78,6 +78,18 @@ QString where(const QWidget& window)
         .arg(screen.height());
 }
 
+// The main window over a data file of one plan, shown; null if it never was.
+std::unique_ptr<Form1> shownMainWindow(SearchStatus& status)
+{
+    const auto folder = kumoroku::testing::scratchFolder("framed");
+    kumoroku::testing::writeDataFile(folder / "kumoroku.dat", { { u"ISP" } });
+    auto w = std::make_unique<Form1>(status, folder / "kumoroku.dat", folder / "kensaku.tmp");
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        return nullptr;
+    return w;
+}
+
 } // namespace
 
 class FramedWindowTest final : public QObject
@@ -99,11 +111,9 @@ private slots:
         if (!withWindowManager())
             QSKIP("no frames without a window manager");
         SearchStatus status;
-        const auto folder = kumoroku::testing::scratchFolder("framed");
-        kumoroku::testing::writeDataFile(folder / "kumoroku.dat", { { u"ISP" } });
-        Form1 w(status, folder / "kumoroku.dat", folder / "kensaku.tmp");
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const std::unique_ptr<Form1> window = shownMainWindow(status);
+        QVERIFY(window != nullptr);
+        Form1& w = *window;
         QTRY_VERIFY_WITH_TIMEOUT(framed(w), 5000);
         QTRY_COMPARE(w.outerWidth(), 8220);
         QTRY_COMPARE(w.outerHeight(), 3000);
@@ -136,10 +146,8 @@ private slots:
         SearchStatus status;
         std::unique_ptr<Form1> window;
         if (overMainWindow) {
-            const auto folder = kumoroku::testing::scratchFolder("framed");
-            window = std::make_unique<Form1>(status, folder / "none.dat", folder / "kensaku.tmp");
-            window->show();
-            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            window = shownMainWindow(status);
+            QVERIFY(window != nullptr);
             QTRY_VERIFY_WITH_TIMEOUT(framed(*window) || !withWindowManager(), 5000);
             QTRY_VERIFY(QApplication::activeWindow() == window.get());
         }
@@ -161,7 +169,9 @@ private slots:
         dialog.showProgress();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTest::qWait(200);
-        QCOMPARE(dialog.geometry().topLeft(), placed);
+        QVERIFY2(dialog.geometry().topLeft() == placed,
+            qPrintable(where(dialog)
+                + QStringLiteral(" client was %1,%2").arg(placed.x()).arg(placed.y())));
     }
 
     // Grown by a search on a screen lower than 6500 twips (run on an 800x400
@@ -169,11 +179,9 @@ private slots:
     void grownWindowStaysOnTheScreen()
     {
         SearchStatus status;
-        const auto folder = kumoroku::testing::scratchFolder("framed");
-        kumoroku::testing::writeDataFile(folder / "kumoroku.dat", { { u"ISP" } });
-        Form1 w(status, folder / "kumoroku.dat", folder / "kensaku.tmp");
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const std::unique_ptr<Form1> window = shownMainWindow(status);
+        QVERIFY(window != nullptr);
+        Form1& w = *window;
         if (withWindowManager())
             QTRY_VERIFY_WITH_TIMEOUT(!drawnFrame(w).isNull(), 5000);
         QTest::qWait(200);
