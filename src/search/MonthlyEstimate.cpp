@@ -21,9 +21,8 @@ std::optional<MeteredCharge> meteredCharge(const IspRecord& listed)
     const std::optional<std::int32_t> yen = text::textToNumber(listed.MeterYen);
     if (!yen || *yen < 0)
         return std::nullopt;
-    // The list shows 300 yen a minute on a metered plan as a charge per call,
-    // whose number of calls no hour count tells.
-    if (listed.PlanType == 3 && listed.MeterYen == u"300" && listed.MeterMinutes == u"1")
+    // The number of calls that a charge per call needs no time online tells.
+    if (showsChargePerCall(listed))
         return std::nullopt;
     MeteredCharge charge { *yen, 1 };
     if (!listed.MeterMinutes.empty() && listed.MeterMinutes != u"1") {
@@ -80,11 +79,15 @@ std::optional<std::int64_t> monthlyEstimate(
     }
 }
 
+std::u16string monthlyAmountText(const std::optional<std::int64_t>& amount)
+{
+    return amount ? amountText(*amount, 7) : std::u16string(u"-");
+}
+
 std::u16string monthlyEstimateText(
     const IspRecord& listed, std::int32_t monthlyAmount, std::int32_t minutes)
 {
-    const std::optional<std::int64_t> estimate = monthlyEstimate(listed, monthlyAmount, minutes);
-    return estimate ? amountText(*estimate, 7) : std::u16string(u"-");
+    return monthlyAmountText(monthlyEstimate(listed, monthlyAmount, minutes));
 }
 
 } // namespace kumoroku

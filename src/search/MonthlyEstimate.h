@@ -27,6 +27,10 @@ inline constexpr std::int32_t kMaxEstimateMinutes = kMaxEstimateHours * 60;
 std::optional<std::int64_t> monthlyEstimate(
     const IspRecord& listed, std::int32_t monthlyAmount, std::int32_t minutes);
 
+// A month's amount as the list shows it: of width 7, like the join fee, so the
+// column sorts by value; "-" for none.
+std::u16string monthlyAmountText(const std::optional<std::int64_t>& amount);
+
 // The estimate as an amount of width 7, like the join fee, so the column sorts
 // by value; "-" where there is none.
 std::u16string monthlyEstimateText(

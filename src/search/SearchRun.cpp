@@ -11,17 +11,35 @@ constexpr std::int32_t kRecordCounterStart = 50;
 
 } // namespace
 
-void formatListedRow(const IspRecord& listed, const RecordFilter& filter,
-    const std::optional<std::int32_t>& estimateMinutes, ResultRow& row)
+ListedRowFormatter::ListedRowFormatter(const SearchCriteria& criteria)
+    : m_minutes(criteria.EstimateMinutes)
+{
+    if (m_minutes && criteria.Calls)
+        m_calls.emplace(criteria.AreaKey, *criteria.Calls);
+}
+
+void ListedRowFormatter::format(
+    const IspRecord& listed, const RecordFilter& filter, ResultRow& row) const
 {
     formatResultRow(listed, filter.monthlyAmount(), row);
-    if (estimateMinutes)
-        row.estimate = monthlyEstimateText(listed, filter.monthlyAmount(), *estimateMinutes);
+    row.totalWithCalls.clear();
+    if (!m_minutes) {
+        row.estimate.clear();
+        return;
+    }
+    const std::optional<std::int64_t> estimate
+        = monthlyEstimate(listed, filter.monthlyAmount(), *m_minutes);
+    row.estimate = monthlyAmountText(estimate);
+    if (m_calls) {
+        const std::optional<std::int64_t> calls
+            = m_calls->charge(m_calls->accessOf(listed.AccessPoints), *m_minutes);
+        row.totalWithCalls = monthlyAmountText(totalWithCalls(estimate, calls));
+    }
 }
 
 SearchRun::SearchRun(const SearchCriteria& criteria)
     : m_filter(criteria)
-    , m_estimateMinutes(criteria.EstimateMinutes)
+    , m_rows(criteria)
 {
 }
 
@@ -58,7 +76,7 @@ void SearchRun::runRecordLoop(SearchLoopHooks& hooks)
         if (!m_filter.apply(record))
             continue;
 
-        formatListedRow(record, m_filter, m_estimateMinutes, row);
+        m_rows.format(record, m_filter, row);
         countListedRow(record.Name, m_filter.listedBefore(), m_rowNumber, m_ispCount);
         hooks.rowListed(row, m_rowNumber, m_ispCount);
         m_filter.remember(record);

@@ -1,0 +1,63 @@
+#include "search/CallCharge.h"
+
+namespace kumoroku {
+
+namespace {
+
+std::int64_t chargeAt(const CallRate& rate, std::int64_t minutes)
+{
+    const std::int64_t units = (minutes + rate.minutes - 1) / rate.minutes;
+    return units * rate.yen;
+}
+
+} // namespace
+
+CallCharge::CallCharge(std::u16string_view areaKey, const CallChargeInputs& inputs)
+    : m_areaKey(areaKey)
+    , m_hasAreaCode(!areaKey.empty() && areaKey != u"_")
+    , m_inputs(inputs)
+{
+}
+
+CallAccess CallCharge::accessOf(std::u16string_view accessPoints) const
+{
+    if (m_hasAreaCode && m_areaKey.foundIn(accessPoints))
+        return CallAccess::Local;
+    if (nationwideNeedle().foundIn(accessPoints))
+        return CallAccess::Nationwide;
+    return CallAccess::Unpriced;
+}
+
+std::optional<std::int64_t> CallCharge::charge(CallAccess access, std::int32_t minutes) const
+{
+    const CallChargeInputs& in = m_inputs;
+    if (minutes < 0 || in.NightMinutes < 0 || in.NightMinutes > minutes)
+        return std::nullopt;
+    // A rate of no minutes, or a negative one, prices nothing.
+    const auto usable = [](const CallRate& rate) { return rate.minutes > 0 && rate.yen >= 0; };
+    switch (access) {
+    case CallAccess::Local:
+        if (!usable(in.LocalRate))
+            return std::nullopt;
+        if (in.NightService)
+            return std::int64_t { in.NightFee } + chargeAt(in.LocalRate, minutes - in.NightMinutes);
+        return chargeAt(in.LocalRate, minutes);
+    case CallAccess::Nationwide:
+        if (!usable(in.NationwideRate))
+            return std::nullopt;
+        return chargeAt(in.NationwideRate, minutes);
+    case CallAccess::Unpriced:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> totalWithCalls(
+    const std::optional<std::int64_t>& estimate, const std::optional<std::int64_t>& calls)
+{
+    if (!estimate || !calls)
+        return std::nullopt;
+    return *estimate + *calls;
+}
+
+} // namespace kumoroku
