@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "platform/text/JapaneseText.h"
 #include "search/ResultRow.h"
 
 #include <fstream>
@@ -377,6 +378,29 @@ TEST(CliCommandLine, CompletionOffersWhatTheHelpLists)
     for (const std::string_view name : kColumnNames)
         sortNames.emplace(name);
     EXPECT_EQ(sortWords, sortNames);
+}
+
+// The help file's topic on the call charge names the column, the options
+// and the defaults that the program uses.
+TEST(CliCommandLine, HelpFileStatesTheCallChargeDefaults)
+{
+    std::ifstream file(KUMOROKU_SOURCE_DIR "/resources/kumoroku.hlp");
+    ASSERT_TRUE(file);
+    const std::string help { std::istreambuf_iterator<char>(file), {} };
+    const std::size_t topic = help.find("<h2><a name=\"topic-23\">");
+    ASSERT_NE(topic, std::string::npos);
+    const std::string text = help.substr(topic, help.find("<hr>", topic) - topic);
+    const CallChargeInputs defaults;
+    const auto rate = [](const CallRate& r) {
+        return std::to_string(r.yen) + "円/" + std::to_string(r.minutes) + "分";
+    };
+    for (const std::string& said :
+        { text::toUtf8(kTotalHeader), rate(defaults.LocalRate), rate(defaults.NationwideRate),
+            std::to_string(defaults.NightFee) + "円", std::string("0000"), std::string("--phone"),
+            std::string("--call-rate"), std::string("--nationwide-rate"),
+            std::string("--night-hours"), std::string("--night-flat") })
+        EXPECT_NE(text.find(said), std::string::npos) << said;
+    EXPECT_NE(help.find("href=\"#topic-23\""), std::string::npos);
 }
 
 } // namespace
