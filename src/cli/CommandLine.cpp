@@ -149,7 +149,7 @@ std::optional<CallRate> parseCallRate(std::string_view value)
         return std::nullopt;
     const auto yen = digitsValue(value.substr(0, slash));
     const auto minutes = digitsValue(value.substr(slash + 1));
-    if (!yen || !minutes || *yen <= 0 || *minutes <= 0)
+    if (!yen || !minutes || !isUsableRate({ *yen, *minutes }))
         return std::nullopt;
     return CallRate { *yen, *minutes };
 }

@@ -12,6 +12,11 @@ std::int64_t chargeAt(const CallRate& rate, std::int64_t minutes)
 
 } // namespace
 
+bool isUsableRate(const CallRate& rate)
+{
+    return rate.yen > 0 && rate.minutes > 0;
+}
+
 CallCharge::CallCharge(std::u16string_view areaKey, const CallChargeInputs& inputs)
     : m_areaKey(areaKey)
     , m_hasAreaCode(!areaKey.empty() && areaKey != u"_")
@@ -33,17 +38,15 @@ std::optional<std::int64_t> CallCharge::charge(CallAccess access, std::int32_t m
     const CallChargeInputs& in = m_inputs;
     if (minutes < 0 || in.NightMinutes < 0 || in.NightMinutes > minutes)
         return std::nullopt;
-    // A rate of no minutes, or a negative one, prices nothing.
-    const auto usable = [](const CallRate& rate) { return rate.minutes > 0 && rate.yen >= 0; };
     switch (access) {
     case CallAccess::Local:
-        if (!usable(in.LocalRate))
+        if (!isUsableRate(in.LocalRate))
             return std::nullopt;
         if (in.NightService)
             return std::int64_t { in.NightFee } + chargeAt(in.LocalRate, minutes - in.NightMinutes);
         return chargeAt(in.LocalRate, minutes);
     case CallAccess::Nationwide:
-        if (!usable(in.NationwideRate))
+        if (!isUsableRate(in.NationwideRate))
             return std::nullopt;
         return chargeAt(in.NationwideRate, minutes);
     case CallAccess::Unpriced:

@@ -18,6 +18,9 @@ struct CallRate
     bool operator==(const CallRate&) const = default;
 };
 
+// A rate prices calls when both of its numbers are above 0.
+bool isUsableRate(const CallRate& rate);
+
 // What the telephone company charges for the calls to the access points. The
 // defaults are the period's: 10 yen for 3 minutes, for a local call and for
 // the access numbers with a nationwide flat rate alike, and a night flat-rate

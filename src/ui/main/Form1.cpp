@@ -309,7 +309,11 @@ void Form1::setFocusOrder()
     for (std::size_t i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
     // The hours page, an addition, comes after the design's whole order.
-    setTabOrder(c.FormShiharai(), c.FormEstimate());
+    const std::array<QWidget*, 9> added { c.FormShiharai(), c.FormEstimate(), c.FormNightHours(),
+        c.FormCallYen(), c.FormCallMinutes(), c.FormNationwideYen(), c.FormNationwideMinutes(),
+        c.FormNightService(), c.FormNightFee() };
+    for (std::size_t i = 0; i + 1 < added.size(); ++i)
+        setTabOrder(added[i], added[i + 1]);
 }
 
 bool Form1::isFocusStop(const QWidget* widget) const
@@ -656,6 +660,11 @@ void Form1::prepareListForSearch(bool withEstimate)
                             : twips(ResultListModel::columnWidthTwips(kEstimateColumn)));
     const int to = m_estimateAfter < 0 ? 0 : header->visualIndex(m_estimateAfter) + 1;
     header->moveSection(header->visualIndex(kEstimateColumn), to);
+    // The total belongs beside the estimate it adds the calls to.
+    header->resizeSection(kTotalColumn, twips(ResultListModel::columnWidthTwips(kTotalColumn)));
+    const int from = header->visualIndex(kTotalColumn);
+    const int beside = header->visualIndex(kEstimateColumn);
+    header->moveSection(from, from < beside ? beside : beside + 1);
 }
 
 void Form1::updateSaveAction()

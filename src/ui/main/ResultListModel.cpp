@@ -1,6 +1,7 @@
 #include "ui/main/ResultListModel.h"
 
 #include "platform/qt/QtText.h"
+#include "search/RowWriter.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -9,8 +10,8 @@ namespace kumoroku {
 
 namespace {
 
-// Texts stored per row: the sixteen columns and the estimate.
-constexpr int kStoredColumns = ResultRow::ColumnCount + 1;
+// Texts stored per row: the sixteen columns, the estimate and the total.
+constexpr int kStoredColumns = static_cast<int>(kRowTexts);
 
 constexpr std::array<int, kStoredColumns> kWidthTwips {
     1600,
@@ -29,6 +30,7 @@ constexpr std::array<int, kStoredColumns> kWidthTwips {
     1440,
     5000,
     0,
+    1200,
     1200,
 };
 
@@ -78,9 +80,7 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (role) {
     case Qt::DisplayRole:
-        return toQString(section == kEstimateColumn
-                ? kEstimateHeader
-                : kColumnHeaders.at(static_cast<std::size_t>(section)));
+        return toQString(columnHeader(static_cast<std::size_t>(section)));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(columnAlignment(section) | Qt::AlignVCenter);
     case Qt::AccessibleTextRole:
@@ -151,11 +151,11 @@ void ResultListModel::setEstimateShown(bool shown)
     if (shown == m_estimateShown)
         return;
     if (shown) {
-        beginInsertColumns({}, kEstimateColumn, kEstimateColumn);
+        beginInsertColumns({}, kEstimateColumn, kTotalColumn);
         m_estimateShown = true;
         endInsertColumns();
     } else {
-        beginRemoveColumns({}, kEstimateColumn, kEstimateColumn);
+        beginRemoveColumns({}, kEstimateColumn, kTotalColumn);
         m_estimateShown = false;
         endRemoveColumns();
     }
@@ -196,6 +196,7 @@ Qt::Alignment ResultListModel::columnAlignment(int column)
     case 10:
     case 11:
     case kEstimateColumn:
+    case kTotalColumn:
         return Qt::AlignRight | Qt::AlignVCenter;
     case 8:
         return Qt::AlignHCenter | Qt::AlignVCenter;

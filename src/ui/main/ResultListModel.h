@@ -48,8 +48,8 @@ public:
     int queuedRowCount() const { return static_cast<int>(m_rows.size()) - m_announced; }
     void clear();
 
-    // Shows or hides the estimate column (logical index 16); the rows keep
-    // their estimates either way.
+    // Shows or hides the estimate column (logical index 16) and its total
+    // with the calls (17); the rows keep their texts either way.
     void setEstimateShown(bool shown);
     bool estimateShown() const { return m_estimateShown; }
 

@@ -8,12 +8,14 @@
 #include "platform/text/JapaneseText.h"
 #include "search/ResultRow.h"
 #include "search/SearchStatus.h"
+#include "ui/main/CriteriaPages.h"
 #include "ui/main/Form1.h"
 #include "ui/main/ResultListModel.h"
 #include "ui/main/ResultListView.h"
 #include "ui/main/UiLook.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
@@ -26,6 +28,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -189,7 +192,96 @@ private slots:
         w.Command1()->click();
         QCOMPARE(boxes, 2);
         QCOMPARE(w.listModel()->rowCount(), 3);
-        QCOMPARE(w.listModel()->columnCount(), ResultRow::ColumnCount + 1);
+        QCOMPARE(w.listModel()->columnCount(), ResultRow::ColumnCount + 2);
+    }
+
+    // The call charge's inputs on the hours page bring the total with the
+    // calls (logical column 17) beside the estimate, sorting by value; a text
+    // that reads as no input is said and searches nothing.
+    void totalWithCallsFollowsTheInputs()
+    {
+        Form1& w = *m_window;
+        CriteriaPages& c = *w.TabRTF();
+        {
+            std::ofstream data(m_folder / "kumoroku.dat", std::ios::binary | std::ios::trunc);
+            const auto plan = [](std::u16string_view line) {
+                return *text::encodeCp932(std::u16string(line) + u"\r\n");
+            };
+            data << plan(u"名前,URL,入会金,区分,料金,期間,従量円,従量分,基本時間,"
+                         u"アナログ,ISDN,HP,CGI,PIAFS,予備,カード,銀行,AP,固定,備考")
+                 << plan(u"bnet,http://b.example/,0,1,3000,1,,,0,56000,64,10,1,0,,1,1,0000_,0,")
+                 << plan(u"anet,http://a.example/,0,1,1200,1,,,0,56000,64,10,1,0,,1,1,03_,0,")
+                 << plan(u"dnet,http://d.example/,0,3,0,0,300,,0,56000,64,10,1,0,,1,1,03_,0,");
+        }
+        // Empty fields stand for the defaults, which they show.
+        QCOMPARE(c.FormCallYen()->placeholderText(), QStringLiteral("10"));
+        QCOMPARE(c.FormCallMinutes()->placeholderText(), QStringLiteral("3"));
+        QCOMPARE(c.FormNightFee()->placeholderText(), QStringLiteral("1800"));
+        QVERIFY(!c.FormNightService()->isChecked());
+
+        w.Place1()->setText(QStringLiteral("03"));
+        w.FormPlace2(1)->click();
+        w.FormEstimate()->setText(QStringLiteral("40"));
+        c.FormNightHours()->setText(QStringLiteral("30"));
+        c.FormNightService()->click();
+        c.FormNationwideYen()->setText(QStringLiteral("20"));
+        w.Command1()->click();
+        QCOMPARE(w.listModel()->rowCount(), 3);
+        QHeaderView* header = w.ListView1()->header();
+        QCOMPARE(w.listModel()->headerData(kTotalColumn, Qt::Horizontal, Qt::DisplayRole),
+            QVariant(u(u"電話代込み")));
+        QCOMPARE(header->visualIndex(kTotalColumn), header->visualIndex(kEstimateColumn) + 1);
+        const auto column = [&](int col) {
+            QStringList texts;
+            for (int row = 0; row < w.listModel()->rowCount(); ++row)
+                texts.append(w.listModel()->text(row, col));
+            return texts;
+        };
+        // A local call with the night service: its fee and the 10 daytime
+        // hours; the nationwide number at 20 yen for all 40; a charge per
+        // call has no estimate, so no total.
+        QCOMPARE(column(kTotalColumn),
+            (QStringList { u(u"  19000円"), u(u"   5000円"), QStringLiteral("-") }));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(kTotalColumn) + 5, header->height() / 2));
+        QCOMPARE(column(0),
+            (QStringList {
+                QStringLiteral("anet"), QStringLiteral("bnet"), QStringLiteral("dnet") }));
+
+        // What cannot be read is said, and the field is brought forward.
+        QString said;
+        int boxes = 0;
+        Form1::setMessageBoxHookForTesting([&](QMessageBox& box) {
+            said = box.text();
+            ++boxes;
+            return QMessageBox::Ok;
+        });
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        c.FormCallMinutes()->setText(QStringLiteral("0"));
+        QVERIFY(c.FormCallMinutes()->palette().color(QPalette::Base)
+            != c.FormCallYen()->palette().color(QPalette::Base));
+        w.TabRTF()->setCurrentIndex(0);
+        w.Command1()->click();
+        QCOMPARE(boxes, 1);
+        QVERIFY2(said.contains(QStringLiteral("「0」")), qPrintable(said));
+        QCOMPARE(w.TabRTF()->currentIndex(), 4);
+        QCOMPARE(QApplication::focusWidget(), c.FormCallMinutes());
+        c.FormCallMinutes()->clear();
+        c.FormNightHours()->setText(QStringLiteral("41"));
+        w.Command1()->click();
+        QCOMPARE(boxes, 2);
+        QVERIFY2(said.contains(QStringLiteral("「41」")), qPrintable(said));
+        QCOMPARE(QApplication::focusWidget(), c.FormNightHours());
+
+        // Locked and greyed with the other criteria; the reset brings back
+        // the defaults.
+        w.LockCriteria();
+        QVERIFY(!c.FormNightService()->isEnabled() && !c.FormNightFee()->isEnabled());
+        w.UnlockCriteria();
+        w.Command3()->click();
+        QVERIFY(c.FormNightHours()->text().isEmpty() && c.FormNationwideYen()->text().isEmpty());
+        QVERIFY(!c.FormNightService()->isChecked());
     }
 
     // The page is the fifth, after the design's four, and its field joins
@@ -229,7 +321,7 @@ private slots:
 
         w.FormEstimate()->setText(QStringLiteral("40"));
         w.Command1()->click();
-        QCOMPARE(w.listModel()->columnCount(), ResultRow::ColumnCount + 1);
+        QCOMPARE(w.listModel()->columnCount(), ResultRow::ColumnCount + 2);
         QCOMPARE(w.listModel()->headerData(kEstimateColumn, Qt::Horizontal, Qt::DisplayRole),
             QVariant(u(u"月額目安")));
         QCOMPARE(header->visualIndex(kEstimateColumn), header->visualIndex(3) + 1);
@@ -284,8 +376,10 @@ private slots:
 
         w.FormEstimate()->setText(QStringLiteral("10"));
         w.Command1()->click();
-        QCOMPARE(header->visualIndex(kEstimateColumn), header->count() - 1);
+        QCOMPARE(header->visualIndex(kEstimateColumn), header->count() - 2);
         QCOMPARE(header->sectionSize(kEstimateColumn), 77);
+        // The total stays beside the estimate it adds the calls to.
+        QCOMPARE(header->visualIndex(kTotalColumn), header->count() - 1);
     }
 
     void fileMenuSitsBeforeHelp()
