@@ -35,15 +35,21 @@ CallAccess CallCharge::accessOf(std::u16string_view accessPoints) const
 
 std::optional<std::int64_t> CallCharge::charge(CallAccess access, std::int32_t minutes) const
 {
+    return charge(access, minutes, m_inputs.NightMinutes);
+}
+
+std::optional<std::int64_t> CallCharge::charge(
+    CallAccess access, std::int32_t minutes, std::int32_t nightMinutes) const
+{
     const CallChargeInputs& in = m_inputs;
-    if (minutes < 0 || in.NightMinutes < 0 || in.NightMinutes > minutes)
+    if (minutes < 0 || nightMinutes < 0 || nightMinutes > minutes)
         return std::nullopt;
     switch (access) {
     case CallAccess::Local:
         if (!isUsableRate(in.LocalRate))
             return std::nullopt;
         if (in.NightService)
-            return std::int64_t { in.NightFee } + chargeAt(in.LocalRate, minutes - in.NightMinutes);
+            return std::int64_t { in.NightFee } + chargeAt(in.LocalRate, minutes - nightMinutes);
         return chargeAt(in.LocalRate, minutes);
     case CallAccess::Nationwide:
         if (!isUsableRate(in.NationwideRate))
@@ -61,6 +67,17 @@ std::optional<std::int64_t> totalWithCalls(
     if (!estimate || !calls)
         return std::nullopt;
     return *estimate + *calls;
+}
+
+} // namespace kumoroku
+
+namespace kumoroku {
+
+std::optional<std::int64_t> totalWithCalls(
+    const PlanBill& plan, const CallCharge& calls, std::int32_t minutes, std::int32_t nightMinutes)
+{
+    return totalWithCalls(
+        monthlyEstimate(plan.Fees, minutes), calls.charge(plan.Access, minutes, nightMinutes));
 }
 
 } // namespace kumoroku

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/MonthlyEstimate.h"
 #include "search/TextMatch.h"
 
 #include <cstdint>
@@ -63,6 +64,9 @@ public:
     // minutes; the service covers no nationwide number. None for an unpriced
     // call, and for more night minutes than minutes (or either negative).
     std::optional<std::int64_t> charge(CallAccess access, std::int32_t minutes) const;
+    // The same with another night part of the minutes than the inputs'.
+    std::optional<std::int64_t> charge(
+        CallAccess access, std::int32_t minutes, std::int32_t nightMinutes) const;
 
     const CallChargeInputs& inputs() const { return m_inputs; }
 
@@ -75,5 +79,17 @@ private:
 // The month's bill: the plan's estimate and its calls, none when either is.
 std::optional<std::int64_t> totalWithCalls(
     const std::optional<std::int64_t>& estimate, const std::optional<std::int64_t>& calls);
+
+// A listed plan as its bill needs it at any time online: a few numbers, not
+// the record.
+struct PlanBill
+{
+    PlanFees Fees;
+    CallAccess Access = CallAccess::Unpriced;
+};
+
+// The plan's total with its calls at minutes, nightMinutes of them at night.
+std::optional<std::int64_t> totalWithCalls(
+    const PlanBill& plan, const CallCharge& calls, std::int32_t minutes, std::int32_t nightMinutes);
 
 } // namespace kumoroku

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/IspRecord.h"
+#include "search/CallCharge.h"
 
 #include <array>
 #include <cstdint>
@@ -20,6 +21,9 @@ struct ResultRow
     // After it: the estimate with the month's telephone charges (see
     // CallCharge.h); empty when they were not asked for.
     std::u16string totalWithCalls;
+    // What the estimate and the total were worked out from, to work them out
+    // at other hours; set with the estimate.
+    PlanBill bill;
 };
 
 // The texts of a row by column: the sixteen, then the estimate, then the

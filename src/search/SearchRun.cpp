@@ -27,14 +27,12 @@ void ListedRowFormatter::format(
         row.estimate.clear();
         return;
     }
-    const std::optional<std::int64_t> estimate
-        = monthlyEstimate(listed, filter.monthlyAmount(), *m_minutes);
-    row.estimate = monthlyAmountText(estimate);
-    if (m_calls) {
-        const std::optional<std::int64_t> calls
-            = m_calls->charge(m_calls->accessOf(listed.AccessPoints), *m_minutes);
-        row.totalWithCalls = monthlyAmountText(totalWithCalls(estimate, calls));
-    }
+    row.bill.Fees = planFeesOf(listed, filter.monthlyAmount());
+    row.bill.Access = m_calls ? m_calls->accessOf(listed.AccessPoints) : CallAccess::Unpriced;
+    row.estimate = monthlyAmountText(monthlyEstimate(row.bill.Fees, *m_minutes));
+    if (m_calls)
+        row.totalWithCalls = monthlyAmountText(
+            totalWithCalls(row.bill, *m_calls, *m_minutes, m_calls->inputs().NightMinutes));
 }
 
 SearchRun::SearchRun(const SearchCriteria& criteria)

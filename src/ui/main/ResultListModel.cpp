@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 namespace kumoroku {
 
@@ -100,6 +101,10 @@ void ResultListModel::sort(int column, Qt::SortOrder order)
     // Where each row came from, so that selections follow their rows.
     const std::vector<std::uint32_t> origin
         = m_rows.sort(static_cast<std::size_t>(column), order == Qt::DescendingOrder);
+    std::vector<PlanBill> bills(m_bills.size());
+    for (std::size_t i = 0; i < origin.size() && i < bills.size(); ++i)
+        bills[i] = m_bills[origin[i]];
+    m_bills = std::move(bills);
     std::vector<int> newPosition(origin.size());
     for (std::size_t i = 0; i < origin.size(); ++i)
         newPosition[origin[i]] = static_cast<int>(i);
@@ -118,6 +123,7 @@ void ResultListModel::appendRow(const ResultRow& row)
     const int position = rowCount();
     beginInsertRows({}, position, position);
     m_rows.append(row);
+    m_bills.push_back(row.bill);
     m_announced = static_cast<int>(m_rows.size());
     endInsertRows();
 }
@@ -125,6 +131,7 @@ void ResultListModel::appendRow(const ResultRow& row)
 void ResultListModel::queueRow(const ResultRow& row)
 {
     m_rows.append(row);
+    m_bills.push_back(row.bill);
 }
 
 void ResultListModel::flushQueuedRows()
@@ -142,6 +149,8 @@ void ResultListModel::clear()
     beginResetModel();
     // A search of many rows is followed by one of few: give the memory back.
     m_rows.clear();
+    m_bills.clear();
+    m_bills.shrink_to_fit();
     m_announced = 0;
     endResetModel();
 }

@@ -8,6 +8,7 @@
 #include "platform/text/JapaneseText.h"
 #include "search/ResultRow.h"
 #include "search/SearchStatus.h"
+#include "ui/main/CostPictureWindow.h"
 #include "ui/main/CriteriaPages.h"
 #include "ui/main/Form1.h"
 #include "ui/main/ResultListModel.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -32,6 +34,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +84,21 @@ QList<int> allRows(const Form1& w)
     for (int row = 0; row < w.listModel()->rowCount(); ++row)
         rows.append(row);
     return rows;
+}
+
+// bnet with a nationwide number, anet with a local one, dnet charged per
+// call.
+void writeCallPlans(const std::filesystem::path& folder)
+{
+    std::ofstream data(folder / "kumoroku.dat", std::ios::binary | std::ios::trunc);
+    const auto plan = [](std::u16string_view line) {
+        return *text::encodeCp932(std::u16string(line) + u"\r\n");
+    };
+    data << plan(u"名前,URL,入会金,区分,料金,期間,従量円,従量分,基本時間,"
+                 u"アナログ,ISDN,HP,CGI,PIAFS,予備,カード,銀行,AP,固定,備考")
+         << plan(u"bnet,http://b.example/,0,1,3000,1,,,0,56000,64,10,1,0,,1,1,0000_,0,")
+         << plan(u"anet,http://a.example/,0,1,1200,1,,,0,56000,64,10,1,0,,1,1,03_,0,")
+         << plan(u"dnet,http://d.example/,0,3,0,0,300,,0,56000,64,10,1,0,,1,1,03_,0,");
 }
 
 } // namespace
@@ -202,17 +220,7 @@ private slots:
     {
         Form1& w = *m_window;
         CriteriaPages& c = *w.TabRTF();
-        {
-            std::ofstream data(m_folder / "kumoroku.dat", std::ios::binary | std::ios::trunc);
-            const auto plan = [](std::u16string_view line) {
-                return *text::encodeCp932(std::u16string(line) + u"\r\n");
-            };
-            data << plan(u"名前,URL,入会金,区分,料金,期間,従量円,従量分,基本時間,"
-                         u"アナログ,ISDN,HP,CGI,PIAFS,予備,カード,銀行,AP,固定,備考")
-                 << plan(u"bnet,http://b.example/,0,1,3000,1,,,0,56000,64,10,1,0,,1,1,0000_,0,")
-                 << plan(u"anet,http://a.example/,0,1,1200,1,,,0,56000,64,10,1,0,,1,1,03_,0,")
-                 << plan(u"dnet,http://d.example/,0,3,0,0,300,,0,56000,64,10,1,0,,1,1,03_,0,");
-        }
+        writeCallPlans(m_folder);
         // Empty fields stand for the defaults, which they show.
         QCOMPARE(c.FormCallYen()->placeholderText(), QStringLiteral("10"));
         QCOMPARE(c.FormCallMinutes()->placeholderText(), QStringLiteral("3"));
@@ -282,6 +290,62 @@ private slots:
         w.Command3()->click();
         QVERIFY(c.FormNightHours()->text().isEmpty() && c.FormNationwideYen()->text().isEmpty());
         QVERIFY(!c.FormNightService()->isChecked());
+    }
+
+    // 料金グラフ plots the selected plans' totals by the list's own rule: at
+    // the search's hours the points are the column's totals; under the plot,
+    // the hours where the cheapest changes; saved as PNG and SVG.
+    void costPictureOfTheSelectedPlans()
+    {
+        Form1& w = *m_window;
+        CriteriaPages& c = *w.TabRTF();
+        writeCallPlans(m_folder);
+        w.Place1()->setText(QStringLiteral("03"));
+        w.FormPlace2(1)->click();
+        w.FormEstimate()->setText(QStringLiteral("40"));
+        c.FormNationwideYen()->setText(QStringLiteral("5"));
+        w.Command1()->click();
+        QCOMPARE(w.listModel()->rowCount(), 3);
+        QVERIFY(!w.mnuFileChart()->isEnabled());
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.ListView1()->setFocus();
+        w.ListView1()->selectAll();
+        QVERIFY(w.mnuFileChart()->isEnabled());
+        QMenu* menu = w.ListView1()->showContextMenu(QPoint(0, 0));
+        QVERIFY(menu->actions().contains(w.mnuFileChart()));
+        menu->close();
+
+        QTest::keyClick(w.ListView1(), Qt::Key_G, Qt::ControlModifier);
+        CostPictureWindow* picture = w.costPicture();
+        QVERIFY(picture != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(picture));
+        QCOMPARE(picture->picture().planCount(), std::size_t { 3 });
+        for (int row = 0; row < 3; ++row) {
+            const auto& points = picture->picture().curve(static_cast<std::size_t>(row));
+            const auto at = std::find_if(points.begin(), points.end(),
+                [](const CostPicture::Point& point) { return point.minutes == 40 * 60; });
+            QVERIFY(at != points.end());
+            QCOMPARE(at->total ? toQString(amountText(*at->total, 7)) : QStringLiteral("-"),
+                w.listModel()->text(row, kTotalColumn));
+        }
+        // bnet: 3000 yen and 5 yen for 3 minutes; anet: 1200 yen and 10 yen
+        // for 3 minutes; even at 18 hours, where the first listed wins.
+        const QString cheapest = u(u"0–18 時間: anet、18–100 時間: bnet");
+        QCOMPARE(picture->cheapestText(), cheapest);
+        auto* text = picture->findChild<QLabel*>(QStringLiteral("CostPictureCheapest"));
+        QCOMPARE(text->text(), cheapest);
+        QVERIFY(text->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
+        QVERIFY(!text->accessibleName().isEmpty());
+
+        const QString png = QString::fromStdString((m_folder / "picture.png").string());
+        const QString svg = QString::fromStdString((m_folder / "picture.svg").string());
+        QVERIFY(picture->savePng(png));
+        QVERIFY(picture->saveSvg(svg));
+        QCOMPARE(QImage(png).size(), QSize(640, 400));
+        const QByteArray drawn = fileBytes(m_folder / "picture.svg");
+        QVERIFY(drawn.contains("<svg") && drawn.contains("anet") && drawn.contains("bnet"));
+        picture->close();
     }
 
     // The page is the fifth, after the design's four, and its field joins
