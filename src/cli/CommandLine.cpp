@@ -111,6 +111,10 @@ std::optional<CommandLine::SortOrder> parseSortOrder(std::string_view value)
         order.column = kEstimateColumn;
         return order;
     }
+    if (sameName(value, "total") || sameName(value, kTotalName)) {
+        order.column = kTotalColumn;
+        return order;
+    }
     for (std::size_t i = 0; i < kColumnNames.size(); ++i) {
         if (sameName(value, kColumnNames[i])) {
             order.column = static_cast<int>(i);
@@ -120,10 +124,34 @@ std::optional<CommandLine::SortOrder> parseSortOrder(std::string_view value)
     int number = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (value.empty() || error != std::errc {} || end != value.data() + value.size() || number < 1
-        || number > kEstimateColumn + 1)
+        || number > kTotalColumn + 1)
         return std::nullopt;
     order.column = number - 1;
     return order;
+}
+
+// Plain decimal digits, nothing else, within int32.
+std::optional<std::int32_t> digitsValue(std::string_view digits)
+{
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || digits.front() < '0' || digits.front() > '9' || error != std::errc {}
+        || end != digits.data() + digits.size())
+        return std::nullopt;
+    return value;
+}
+
+// YEN/MIN, both positive.
+std::optional<CallRate> parseCallRate(std::string_view value)
+{
+    const std::size_t slash = value.find('/');
+    if (slash == std::string_view::npos)
+        return std::nullopt;
+    const auto yen = digitsValue(value.substr(0, slash));
+    const auto minutes = digitsValue(value.substr(slash + 1));
+    if (!yen || !minutes || !isUsableRate({ *yen, *minutes }))
+        return std::nullopt;
+    return CallRate { *yen, *minutes };
 }
 
 std::string invalidValue(std::string_view option, std::string_view value, std::string_view allowed)
@@ -157,9 +185,14 @@ ParseResult parseCommandLine(const std::vector<std::string_view>& arguments)
         Speeds,
         Hours,
         Sort,
+        Phone,
+        CallRateOption,
+        NationwideRate,
+        NightHours,
+        NightFlat,
     };
     // In the order of the enum.
-    static constexpr std::array<platform::OptionSpec, 19> kOptions { {
+    static constexpr std::array<platform::OptionSpec, 24> kOptions { {
         { "help", false, 'h' },
         { "version" },
         { "data", true },
@@ -179,6 +212,11 @@ ParseResult parseCommandLine(const std::vector<std::string_view>& arguments)
         { "speeds", true },
         { "hours", true },
         { "sort", true },
+        { "phone" },
+        { "call-rate", true },
+        { "nationwide-rate", true },
+        { "night-hours", true },
+        { "night-flat", true },
     } };
 
     const platform::ParsedOptions parsed = platform::parseOptions(kOptions, arguments);
@@ -186,6 +224,13 @@ ParseResult parseCommandLine(const std::vector<std::string_view>& arguments)
     result.error = parsed.error;
     CommandLine& line = result.commandLine;
     CriteriaControls& controls = line.controls;
+    // Each of the call options asks for the total, with the defaults for the rest.
+    const auto calls = [&controls]() -> CallChargeInputs& {
+        if (!controls.Calls)
+            controls.Calls.emplace();
+        return *controls.Calls;
+    };
+    std::string nightHours;
     for (const platform::ParsedOption& option : parsed.options) {
         if (!result.error.empty())
             break;
@@ -286,14 +331,52 @@ ParseResult parseCommandLine(const std::vector<std::string_view>& arguments)
             line.sort = parseSortOrder(value);
             if (!line.sort)
                 result.error = invalidValue(name, value,
-                    "a column name, estimate or a column number from 1 to "
-                        + std::to_string(kEstimateColumn + 1) + ", then :asc or :desc");
+                    "a column name, estimate, total or a column number from 1 to "
+                        + std::to_string(kTotalColumn + 1) + ", then :asc or :desc");
+            break;
+        case Phone:
+            calls();
+            break;
+        case CallRateOption:
+        case NationwideRate:
+            if (const auto rate = parseCallRate(value))
+                (option.option == CallRateOption ? calls().LocalRate : calls().NationwideRate)
+                    = *rate;
+            else
+                result.error = invalidValue(name, value,
+                    "YEN/MIN, both whole numbers above 0, as 10/3 for 10 yen a 3 minutes");
+            break;
+        case NightHours:
+            nightHours = value;
+            if (const auto minutes = readEstimateMinutes(text::fromUtf8(value)).minutes)
+                calls().NightMinutes = *minutes;
+            else
+                result.error = invalidValue(name, value,
+                    "hours from 0 to " + std::to_string(kMaxEstimateHours)
+                        + ", a fraction allowed, not more than --hours");
+            break;
+        case NightFlat:
+            if (const auto fee = digitsValue(value)) {
+                calls().NightService = true;
+                calls().NightFee = *fee;
+            } else {
+                result.error = invalidValue(name, value, "a monthly fee in yen, a whole number");
+            }
             break;
         }
     }
-    if (result.error.empty() && line.sort && line.sort->column == kEstimateColumn
-        && controls.EstimateHoursText.empty())
+    if (!result.error.empty())
+        return result;
+    const auto hours = readEstimateMinutes(controls.EstimateHoursText).minutes;
+    if (line.sort && line.sort->column == kEstimateColumn && !hours)
         result.error = "sorting by the estimate needs --hours";
+    else if (controls.Calls && !hours)
+        result.error = "the telephone charges (--phone and its options) need --hours";
+    else if (line.sort && line.sort->column == kTotalColumn && !controls.Calls)
+        result.error = "sorting by the total needs --phone";
+    else if (controls.Calls && controls.Calls->NightMinutes > *hours)
+        result.error
+            = "--night-hours " + text::escapedForDisplay(nightHours) + " is more than --hours";
     return result;
 }
 
@@ -360,21 +443,40 @@ std::string usageText()
            "                              column, \"月額目安\" in the table and csv,\n"
            "                              MonthlyEstimate in json; join fees and options\n"
            "                              are left out, \"-\" where it cannot be worked out\n"
+           "  --phone                     add the month's bill with the telephone calls\n"
+           "                              to the access point (needs --hours): the\n"
+           "                              column after the estimate, \"電話代込み\" in the\n"
+           "                              table and csv, TotalWithCalls in json. A plan\n"
+           "                              with an access point in the --area code is a\n"
+           "                              local call; else one with a nationwide number\n"
+           "                              (0000) is called at the nationwide rate; else\n"
+           "                              \"-\", as a long-distance call is not priced. The\n"
+           "                              month's calls count as one call: its minutes\n"
+           "                              in started units of the rate\n"
+           "  --call-rate YEN/MIN         the local call rate: YEN for each started MIN\n"
+           "                              minutes (default 10/3)\n"
+           "  --nationwide-rate YEN/MIN   the nationwide numbers' rate (default 10/3)\n"
+           "  --night-hours M             of the --hours, the hours in the night band\n"
+           "                              (default 0, at most --hours)\n"
+           "  --night-flat YEN            a night flat-rate service for local numbers at\n"
+           "                              YEN a month (the period's fee was 1800): the\n"
+           "                              night hours cost the fee alone (default none).\n"
+           "                              Each of these four implies --phone\n"
            "  --sort COLUMN[:asc|:desc]   sort the rows once by COLUMN, ascending (the\n"
-           "                              default, or :asc) or descending (:desc);\n"
-           "                              COLUMN is a column name as json has it (Name,\n"
+           "                              default, or :asc) or descending (:desc); COLUMN\n"
+           "                              is a column name as json has it (Name,\n"
            "                              JoinFeeText, MonthlyFeeText, ...; any case),\n"
-           "                              estimate (needs --hours), or a column number\n"
-           "                              from 1 to 17. The rows sort as the window's\n"
-           "                              list does: by their texts, character by\n"
-           "                              character, not as numbers, a blank before \"-\"\n"
-           "                              and \"-\" before a digit. Amounts padded to\n"
-           "                              their column's width sort by value, \"-\" after\n"
-           "                              them, then an amount too long to be padded\n"
-           "                              (a bare number such as 123456789). :desc is\n"
-           "                              the exact reverse, so there \"-\" comes before\n"
-           "                              the padded amounts. Equal rows keep their\n"
-           "                              order in both directions\n"
+           "                              estimate (needs --hours), total (needs --phone),\n"
+           "                              or a column number from 1 to 18. The rows sort\n"
+           "                              as the window's list does: by their texts,\n"
+           "                              character by character, not as numbers, a blank\n"
+           "                              before \"-\" and \"-\" before a digit. Amounts\n"
+           "                              padded to their column's width sort by value,\n"
+           "                              \"-\" after them, then an amount too long to be\n"
+           "                              padded (a bare number such as 123456789). :desc\n"
+           "                              is the exact reverse, so there \"-\" comes before\n"
+           "                              the padded amounts. Equal rows keep their order\n"
+           "                              in both directions\n"
            "\n"
            "  -h, --help                  show this text\n"
            "  --version                   show the version\n"

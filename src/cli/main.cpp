@@ -95,21 +95,20 @@ void reportUnusableDataFile(const std::filesystem::path& dataFile, SearchFailure
 class RowPrinter final : public SearchOutput
 {
 public:
-    RowPrinter(
-        OutputFormat format, bool estimate, const std::optional<cli::CommandLine::SortOrder>& sort)
+    RowPrinter(OutputFormat format, RowColumns columns,
+        const std::optional<cli::CommandLine::SortOrder>& sort)
         : m_format(format)
-        , m_estimate(estimate)
-        , m_writeRow(rowWriter(format, estimate))
+        , m_columns(columns)
+        , m_writeRow(rowWriter(format, columns))
     {
         if (sort) {
             m_sorter.emplace();
             m_sort = *sort;
         }
-        if (estimate)
-            m_table.showEstimate();
+        m_table.showColumns(columns);
         m_buffer.reserve(kFlushSize + 4096);
         if (m_format == OutputFormat::Csv)
-            appendHeaderRow(m_buffer, RowDialect::Csv, m_estimate);
+            appendHeaderRow(m_buffer, RowDialect::Csv, m_columns);
         else if (m_format == OutputFormat::Json)
             appendJsonOpen(m_buffer);
     }
@@ -189,23 +188,23 @@ private:
     static constexpr std::size_t kFlushSize = 1 << 16;
 
     // The machine format's writer of one row; the table's rows go to m_table.
-    static ParallelSearch::RowEncoder rowWriter(OutputFormat format, bool estimate)
+    static ParallelSearch::RowEncoder rowWriter(OutputFormat format, RowColumns columns)
     {
         switch (format) {
         case OutputFormat::Csv:
-            return [estimate](std::string& out, const ResultRow& row, bool) {
-                appendRow(out, RowDialect::Csv, row, estimate);
+            return [columns](std::string& out, const ResultRow& row, bool) {
+                appendRow(out, RowDialect::Csv, row, columns);
             };
         case OutputFormat::Json:
-            return [estimate](std::string& out, const ResultRow& row, bool first) {
-                appendJsonRow(out, row, first, estimate);
+            return [columns](std::string& out, const ResultRow& row, bool first) {
+                appendJsonRow(out, row, first, columns);
             };
         case OutputFormat::Table:
         case OutputFormat::Tsv:
             break;
         }
-        return [estimate](std::string& out, const ResultRow& row, bool) {
-            appendRow(out, RowDialect::ScriptTsv, row, estimate);
+        return [columns](std::string& out, const ResultRow& row, bool) {
+            appendRow(out, RowDialect::ScriptTsv, row, columns);
         };
     }
 
@@ -237,7 +236,7 @@ private:
     }
 
     OutputFormat m_format;
-    bool m_estimate;
+    RowColumns m_columns;
     ParallelSearch::RowEncoder m_writeRow;
     std::optional<RowTable> m_sorter;
     cli::CommandLine::SortOrder m_sort {};
@@ -264,7 +263,10 @@ int runSearch(const cli::CommandLine& line)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     SearchSession::removeStaleCopy(workFile);
 
-    RowPrinter printer(format, criteria.EstimateMinutes.has_value(), line.sort);
+    const RowColumns columns = criteria.Calls ? RowColumns::WithTotal
+        : criteria.EstimateMinutes            ? RowColumns::WithEstimate
+                                              : RowColumns::Listed;
+    RowPrinter printer(format, columns, line.sort);
     SearchSession session(dataFile, workFile);
     session.run(criteria, printer, line.threads.value_or(0));
     if (session.expandResult() < 0) {

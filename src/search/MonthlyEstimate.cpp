@@ -10,20 +10,13 @@ namespace kumoroku {
 
 namespace {
 
-struct MeteredCharge
-{
-    std::int64_t yen = 0;
-    std::int64_t unitMinutes = 1;
-};
-
 std::optional<MeteredCharge> meteredCharge(const IspRecord& listed)
 {
     const std::optional<std::int32_t> yen = text::textToNumber(listed.MeterYen);
     if (!yen || *yen < 0)
         return std::nullopt;
-    // The list shows 300 yen a minute on a metered plan as a charge per call,
-    // whose number of calls no hour count tells.
-    if (listed.PlanType == 3 && listed.MeterYen == u"300" && listed.MeterMinutes == u"1")
+    // The number of calls that a charge per call needs no time online tells.
+    if (showsChargePerCall(listed))
         return std::nullopt;
     MeteredCharge charge { *yen, 1 };
     if (!listed.MeterMinutes.empty() && listed.MeterMinutes != u"1") {
@@ -51,40 +44,58 @@ std::int64_t includedMinutes(float baseHours)
 
 } // namespace
 
-std::optional<std::int64_t> monthlyEstimate(
-    const IspRecord& listed, std::int32_t monthlyAmount, std::int32_t minutes)
+PlanFees planFeesOf(const IspRecord& listed, std::int32_t monthlyAmount)
+{
+    PlanFees fees;
+    fees.PlanType = listed.PlanType;
+    fees.MonthlyAmount = monthlyAmount;
+    if (listed.PlanType == 2)
+        fees.IncludedMinutes = includedMinutes(listed.BaseHours);
+    if (listed.PlanType == 2 || listed.PlanType == 3)
+        fees.Meter = meteredCharge(listed);
+    return fees;
+}
+
+std::optional<std::int64_t> monthlyEstimate(const PlanFees& fees, std::int32_t minutes)
 {
     if (minutes < 0 || minutes > kMaxEstimateMinutes)
         return std::nullopt;
     const std::int64_t usedMinutes = minutes;
-    switch (listed.PlanType) {
+    switch (fees.PlanType) {
     case 1:
-        return monthlyAmount;
+        return fees.MonthlyAmount;
     case 2: {
-        const std::int64_t beyond = usedMinutes - includedMinutes(listed.BaseHours);
+        const std::int64_t beyond = usedMinutes - fees.IncludedMinutes;
         if (beyond <= 0)
-            return monthlyAmount;
-        const std::optional<MeteredCharge> charge = meteredCharge(listed);
-        if (!charge)
+            return fees.MonthlyAmount;
+        if (!fees.Meter)
             return std::nullopt;
-        return monthlyAmount + chargeFor(*charge, beyond);
+        return fees.MonthlyAmount + chargeFor(*fees.Meter, beyond);
     }
-    case 3: {
-        const std::optional<MeteredCharge> charge = meteredCharge(listed);
-        if (!charge)
+    case 3:
+        if (!fees.Meter)
             return std::nullopt;
-        return chargeFor(*charge, usedMinutes);
-    }
+        return chargeFor(*fees.Meter, usedMinutes);
     default:
         return std::nullopt;
     }
 }
 
+std::optional<std::int64_t> monthlyEstimate(
+    const IspRecord& listed, std::int32_t monthlyAmount, std::int32_t minutes)
+{
+    return monthlyEstimate(planFeesOf(listed, monthlyAmount), minutes);
+}
+
+std::u16string monthlyAmountText(const std::optional<std::int64_t>& amount)
+{
+    return amount ? amountText(*amount, 7) : std::u16string(u"-");
+}
+
 std::u16string monthlyEstimateText(
     const IspRecord& listed, std::int32_t monthlyAmount, std::int32_t minutes)
 {
-    const std::optional<std::int64_t> estimate = monthlyEstimate(listed, monthlyAmount, minutes);
-    return estimate ? amountText(*estimate, 7) : std::u16string(u"-");
+    return monthlyAmountText(monthlyEstimate(listed, monthlyAmount, minutes));
 }
 
 } // namespace kumoroku

@@ -27,6 +27,29 @@ inline constexpr std::int32_t kMaxEstimateMinutes = kMaxEstimateHours * 60;
 std::optional<std::int64_t> monthlyEstimate(
     const IspRecord& listed, std::int32_t monthlyAmount, std::int32_t minutes);
 
+// What the estimate needs of a listed plan, compact, to price it at any
+// minutes without the record: monthlyEstimate(listed, amount, minutes) is
+// monthlyEstimate(planFeesOf(listed, amount), minutes).
+struct MeteredCharge
+{
+    std::int64_t yen = 0;
+    std::int64_t unitMinutes = 1;
+};
+struct PlanFees
+{
+    std::int32_t PlanType = 0;
+    std::int32_t MonthlyAmount = 0;
+    std::int64_t IncludedMinutes = 0;
+    // None where it is missing, not a number, negative, or per call.
+    std::optional<MeteredCharge> Meter;
+};
+PlanFees planFeesOf(const IspRecord& listed, std::int32_t monthlyAmount);
+std::optional<std::int64_t> monthlyEstimate(const PlanFees& fees, std::int32_t minutes);
+
+// A month's amount as the list shows it: of width 7, like the join fee, so the
+// column sorts by value; "-" for none.
+std::u16string monthlyAmountText(const std::optional<std::int64_t>& amount);
+
 // The estimate as an amount of width 7, like the join fee, so the column sorts
 // by value; "-" where there is none.
 std::u16string monthlyEstimateText(

@@ -147,6 +147,7 @@ public:
     Run(const SearchCriteria& criteria, const ParallelSearch::RowEncoder& encoder,
         std::size_t chunkBytes, std::size_t window)
         : m_criteria(criteria)
+        , m_rows(criteria)
         , m_encoder(encoder)
         , m_chunkBytes(std::max<std::size_t>(chunkBytes, 1))
         , m_slots(window)
@@ -359,7 +360,7 @@ public:
                     // guess was the truth.
                     from = c.outBegin;
                     if (first) {
-                        formatListedRow(record, filter, m_criteria.EstimateMinutes, row);
+                        m_rows.format(record, filter, row);
                         m_encoder(lead, row, true);
                         from = c.outEnd;
                     }
@@ -369,7 +370,7 @@ public:
                     prevAccessPoints = result.lastAccessPoints;
                     break;
                 }
-                formatListedRow(record, filter, m_criteria.EstimateMinutes, row);
+                m_rows.format(record, filter, row);
                 m_encoder(lead, row, first);
                 prevName = record.Name;
                 prevAccessPoints = record.AccessPoints;
@@ -493,7 +494,7 @@ private:
                 ++result.listedTotal;
                 if (!hasListed || startsNewIsp(record.Name, before))
                     ++result.newTotal;
-                formatListedRow(record, filter, m_criteria.EstimateMinutes, row);
+                m_rows.format(record, filter, row);
                 c.outBegin = result.out.size();
                 m_encoder(result.out, row, false);
                 c.outEnd = result.out.size();
@@ -507,6 +508,7 @@ private:
     }
 
     const SearchCriteria& m_criteria;
+    const ListedRowFormatter m_rows;
     const ParallelSearch::RowEncoder& m_encoder;
     const std::size_t m_chunkBytes;
     std::vector<ChunkResult> m_slots;

@@ -16,14 +16,6 @@ constexpr std::u16string_view kHeaderName = u"名前";
 // Before the first row nothing is remembered: no value read from the data
 // file holds a line end, so this is no name and no access-point list.
 constexpr std::u16string_view kStartMemory = u"\n";
-constexpr std::u16string_view kNationwideKey = u"0000_";
-
-// The needles are plain digits, so they are built once for the program.
-const TextNeedle& nationwideNeedle()
-{
-    static const TextNeedle needle(kNationwideKey);
-    return needle;
-}
 
 // Nearest integer, an exact half to the even neighbour (the default
 // rounding mode), kept within int32 for malformed data.

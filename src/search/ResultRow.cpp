@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 namespace kumoroku {
 
@@ -112,15 +113,16 @@ void setMeter(std::u16string& out, const IspRecord& listed)
         setText(out, u"-");
         return;
     }
+    if (showsChargePerCall(listed)) {
+        setText(out, u"300円/回");
+        return;
+    }
     out += listed.MeterYen;
     out += u"円/";
     // A one-minute unit reads 円/分, not 円/1分.
     if (listed.MeterMinutes != u"1"sv)
         out += listed.MeterMinutes;
     out += u"分";
-    // 300 yen per minute on a metered plan is really a charge per call.
-    if (listed.PlanType == 3 && out == u"300円/分"sv)
-        setText(out, u"300円/回");
 }
 
 void setPayment(std::u16string& out, const IspRecord& listed)
@@ -212,6 +214,26 @@ std::u16string amountText(std::int64_t value, std::size_t width)
     std::u16string text;
     setAmount(text, value, width);
     return text;
+}
+
+bool showsChargePerCall(const IspRecord& listed)
+{
+    // 300 yen a minute on a metered plan is really a charge per call; the
+    // column would read 300円/分 (a unit of "1" or none is one minute).
+    return listed.PlanType == 3 && listed.MeterYen == u"300"sv
+        && (listed.MeterMinutes.empty() || listed.MeterMinutes == u"1"sv);
+}
+
+const std::u16string& rowText(const ResultRow& row, std::size_t column)
+{
+    if (column < row.columns.size())
+        return row.columns[column];
+    return column == kEstimateColumn ? row.estimate : row.totalWithCalls;
+}
+
+std::u16string& rowText(ResultRow& row, std::size_t column)
+{
+    return const_cast<std::u16string&>(rowText(std::as_const(row), column));
 }
 
 ResultRow formatResultRow(const IspRecord& listed, std::int32_t monthlyAmount)

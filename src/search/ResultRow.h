@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/IspRecord.h"
+#include "search/CallCharge.h"
 
 #include <array>
 #include <cstdint>
@@ -17,13 +18,28 @@ struct ResultRow
     // Beyond the sixteen: the monthly estimate at the hours the user gave
     // (see MonthlyEstimate.h); empty when no hours were given.
     std::u16string estimate;
+    // After it: the estimate with the month's telephone charges (see
+    // CallCharge.h); empty when they were not asked for.
+    std::u16string totalWithCalls;
+    // What the estimate and the total were worked out from, to work them out
+    // at other hours; set with the estimate.
+    PlanBill bill;
 };
+
+// The texts of a row by column: the sixteen, then the estimate, then the
+// total with the calls.
+inline constexpr std::size_t kRowTexts = ResultRow::ColumnCount + 2;
+const std::u16string& rowText(const ResultRow& row, std::size_t column);
+std::u16string& rowText(ResultRow& row, std::size_t column);
 
 // The estimate's column, after the sixteen, with its header and its name in
 // machine-readable output.
 inline constexpr int kEstimateColumn = ResultRow::ColumnCount;
 inline constexpr std::u16string_view kEstimateHeader = u"月額目安";
 inline constexpr std::string_view kEstimateName = "MonthlyEstimate";
+inline constexpr int kTotalColumn = kEstimateColumn + 1;
+inline constexpr std::u16string_view kTotalHeader = u"電話代込み";
+inline constexpr std::string_view kTotalName = "TotalWithCalls";
 
 // Header texts of the result list's columns.
 inline constexpr std::array<std::u16string_view, ResultRow::ColumnCount> kColumnHeaders {
@@ -64,6 +80,10 @@ inline constexpr std::array<std::string_view, ResultRow::ColumnCount> kColumnNam
     "Remarks",
     "Url",
 };
+
+// True when the metered charge column shows the plan's charge as one per
+// call ("300円/回"), which no time online prices.
+bool showsChargePerCall(const IspRecord& listed);
 
 // Formats a listed record (Name already in half-width form) with the monthly
 // amount that the filter computed.

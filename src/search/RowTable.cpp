@@ -35,11 +35,6 @@ std::u16string_view blockText(const char16_t* block, std::size_t column)
     return { block + headerUnits(block[0]) + begin, textEnd(block, column) - begin };
 }
 
-const std::u16string& rowText(const ResultRow& row, std::size_t column)
-{
-    return column < row.columns.size() ? row.columns[column] : row.estimate;
-}
-
 // The row's header, at out.
 void writeHeader(char16_t* out, const ResultRow& row, char16_t kind)
 {
@@ -144,7 +139,7 @@ void RowTable::copyRow(std::size_t row, ResultRow& out) const
 {
     for (std::size_t c = 0; c < kTexts; ++c) {
         const std::u16string_view shown = blockText(m_rows[row], c);
-        (c < out.columns.size() ? out.columns[c] : out.estimate).assign(shown);
+        rowText(out, c).assign(shown);
     }
 }
 

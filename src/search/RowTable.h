@@ -11,8 +11,9 @@
 
 namespace kumoroku {
 
-// The listed rows of one search: the sixteen texts of each and its estimate
-// (column kEstimateColumn), in the order they were appended until sorted.
+// The listed rows of one search: the sixteen texts of each, its estimate
+// (column kEstimateColumn) and its total with the calls (kTotalColumn), in
+// the order they were appended until sorted.
 //
 // A search lists up to millions of rows, so no text is a string of its own:
 // each row is one block in a shared arena, a header of where its texts end
@@ -21,7 +22,7 @@ namespace kumoroku {
 class RowTable final
 {
 public:
-    static constexpr std::size_t kTexts = ResultRow::ColumnCount + 1;
+    static constexpr std::size_t kTexts = kRowTexts;
 
     void append(const ResultRow& row);
 
@@ -32,7 +33,7 @@ public:
     void appendPacked(std::string_view bytes);
 
     std::size_t size() const { return m_rows.size(); }
-    // Valid until the table changes; empty for a column past the estimate.
+    // Valid until the table changes; empty for a column past the total.
     std::u16string_view text(std::size_t row, std::size_t column) const;
     void copyRow(std::size_t row, ResultRow& out) const;
 

@@ -209,24 +209,18 @@ void appendCells(std::string& out, RowDialect dialect, std::size_t count, TextOf
 // The script TSV's row in one resize: the separators and the line end, and
 // the worst case of every text. The command line's default format, written
 // for every listed row.
-void appendScriptRow(std::string& out, const ResultRow& row, bool estimate)
+void appendScriptRow(std::string& out, const ResultRow& row, std::size_t columns)
 {
-    std::size_t room = ResultRow::ColumnCount + 1;
-    for (const std::u16string& text : row.columns)
-        room += text.size() * kMaxBytesPerUnit;
-    if (estimate)
-        room += row.estimate.size() * kMaxBytesPerUnit;
+    std::size_t room = columns;
+    for (std::size_t i = 0; i < columns; ++i)
+        room += rowText(row, i).size() * kMaxBytesPerUnit;
     const std::size_t start = out.size();
     out.resize(start + room);
     char* p = out.data() + start;
-    for (std::size_t i = 0; i < row.columns.size(); ++i) {
+    for (std::size_t i = 0; i < columns; ++i) {
         if (i != 0)
             *p++ = '\t';
-        p = putScriptText(p, row.columns[i]);
-    }
-    if (estimate) {
-        *p++ = '\t';
-        p = putScriptText(p, row.estimate);
+        p = putScriptText(p, rowText(row, i));
     }
     *p++ = '\n';
     out.resize(static_cast<std::size_t>(p - out.data()));
@@ -275,6 +269,33 @@ void appendJsonString(std::string& out, std::u16string_view text)
 
 } // namespace
 
+std::size_t columnCount(RowColumns columns)
+{
+    switch (columns) {
+    case RowColumns::WithEstimate:
+        return kEstimateColumn + 1;
+    case RowColumns::WithTotal:
+        return kTotalColumn + 1;
+    case RowColumns::Listed:
+        break;
+    }
+    return ResultRow::ColumnCount;
+}
+
+std::u16string_view columnHeader(std::size_t column)
+{
+    if (column < kColumnHeaders.size())
+        return kColumnHeaders[column];
+    return column == kEstimateColumn ? kEstimateHeader : kTotalHeader;
+}
+
+std::string_view columnName(std::size_t column)
+{
+    if (column < kColumnNames.size())
+        return kColumnNames[column];
+    return column == kEstimateColumn ? kEstimateName : kTotalName;
+}
+
 std::string_view rowsStart(RowDialect dialect)
 {
     return rulesOf(dialect).start;
@@ -285,22 +306,19 @@ void appendRow(std::string& out, RowDialect dialect, std::span<const std::u16str
     appendCells(out, dialect, cells.size(), [&](std::size_t i) { return cells[i]; });
 }
 
-void appendRow(std::string& out, RowDialect dialect, const ResultRow& row, bool estimate)
+void appendRow(std::string& out, RowDialect dialect, const ResultRow& row, RowColumns columns)
 {
     if (dialect == RowDialect::ScriptTsv) {
-        appendScriptRow(out, row, estimate);
+        appendScriptRow(out, row, columnCount(columns));
         return;
     }
-    appendCells(out, dialect, row.columns.size() + (estimate ? 1 : 0), [&](std::size_t i) {
-        return std::u16string_view(i < row.columns.size() ? row.columns[i] : row.estimate);
-    });
+    appendCells(out, dialect, columnCount(columns),
+        [&](std::size_t i) { return std::u16string_view(rowText(row, i)); });
 }
 
-void appendHeaderRow(std::string& out, RowDialect dialect, bool estimate)
+void appendHeaderRow(std::string& out, RowDialect dialect, RowColumns columns)
 {
-    appendCells(out, dialect, kColumnHeaders.size() + (estimate ? 1 : 0), [&](std::size_t i) {
-        return i < kColumnHeaders.size() ? kColumnHeaders[i] : kEstimateHeader;
-    });
+    appendCells(out, dialect, columnCount(columns), columnHeader);
 }
 
 void appendJsonOpen(std::string& out)
@@ -308,22 +326,16 @@ void appendJsonOpen(std::string& out)
     out += '[';
 }
 
-void appendJsonRow(std::string& out, const ResultRow& row, bool first, bool estimate)
+void appendJsonRow(std::string& out, const ResultRow& row, bool first, RowColumns columns)
 {
     out += first ? "\n{" : ",\n{";
-    for (std::size_t i = 0; i < row.columns.size(); ++i) {
+    for (std::size_t i = 0; i < columnCount(columns); ++i) {
         if (i != 0)
             out += ',';
         out += '"';
-        out += kColumnNames[i];
+        out += columnName(i);
         out += "\":";
-        appendJsonString(out, row.columns[i]);
-    }
-    if (estimate) {
-        out += ",\"";
-        out += kEstimateName;
-        out += "\":";
-        appendJsonString(out, row.estimate);
+        appendJsonString(out, rowText(row, i));
     }
     out += '}';
 }
@@ -412,8 +424,7 @@ void TableBuilder::add(const ResultRow& row)
     const std::size_t start = m_pending.size();
     m_pending.append(m_columns, '\0');
     for (std::size_t c = 0; c < m_columns; ++c) {
-        const std::size_t width
-            = tableCell(c < row.columns.size() ? row.columns[c] : row.estimate, m_shown);
+        const std::size_t width = tableCell(rowText(row, c), m_shown);
         m_pending[start + c] = static_cast<char>(width);
         if (c != 0)
             m_pending += '\t';
@@ -459,9 +470,7 @@ bool TableBuilder::write(const std::function<void(std::string_view)>& sink)
 {
     constexpr std::string_view kGap = "  ";
     const std::size_t columns = m_columns;
-    const auto header = [](std::size_t c) {
-        return c < kColumnHeaders.size() ? kColumnHeaders[c] : kEstimateHeader;
-    };
+    const auto header = columnHeader;
     std::array<std::size_t, kMaxColumns> widths = m_widths;
     for (std::size_t c = 0; c < columns; ++c)
         widths[c] = std::max(widths[c], text::textWidth(header(c)));

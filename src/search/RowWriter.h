@@ -14,9 +14,9 @@
 namespace kumoroku {
 
 // The rows as text for other programs and for a person, in UTF-8, each
-// appended to out so that rows can be streamed through one buffer. With
-// estimate, the row's monthly estimate follows the sixteen texts as one more
-// column (or field).
+// appended to out so that rows can be streamed through one buffer. The
+// row's monthly estimate, and its total with the calls, follow the sixteen
+// texts as more columns (or fields) where asked for.
 //
 // One rule for the characters that a terminal or a viewer would act on
 // instead of showing (text::isShownEscaped: the C0 and C1 controls, DEL, the
@@ -53,19 +53,33 @@ enum class RowDialect
 // In every dialect but ScriptTsv, a cell that a spreadsheet would run as a
 // formula gets the leading apostrophe of text::spreadsheetGuard.
 
+// The columns a result row is written with.
+enum class RowColumns
+{
+    Listed, // the sixteen
+    WithEstimate, // and the monthly estimate
+    WithTotal, // and the estimate's total with the telephone charges
+};
+std::size_t columnCount(RowColumns columns);
+// A column's header and its name in json, the estimate's and the total's too.
+std::u16string_view columnHeader(std::size_t column);
+std::string_view columnName(std::size_t column);
+
 // What comes before the first row.
 std::string_view rowsStart(RowDialect dialect);
 // One line of cells (the window's displayed columns, a header).
 void appendRow(std::string& out, RowDialect dialect, std::span<const std::u16string_view> cells);
 // One result row, as the command line writes it.
-void appendRow(std::string& out, RowDialect dialect, const ResultRow& row, bool estimate = false);
+void appendRow(std::string& out, RowDialect dialect, const ResultRow& row,
+    RowColumns columns = RowColumns::Listed);
 // The column headers as a row.
-void appendHeaderRow(std::string& out, RowDialect dialect, bool estimate = false);
+void appendHeaderRow(std::string& out, RowDialect dialect, RowColumns columns = RowColumns::Listed);
 
 // JSON: an array of objects keyed by the column names, one object a line.
 // appendJsonRow writes the separator itself when first is false.
 void appendJsonOpen(std::string& out);
-void appendJsonRow(std::string& out, const ResultRow& row, bool first, bool estimate = false);
+void appendJsonRow(
+    std::string& out, const ResultRow& row, bool first, RowColumns columns = RowColumns::Listed);
 void appendJsonClose(std::string& out, bool empty);
 
 // An aligned table for a person: the column headers, a rule, then the rows,
@@ -90,8 +104,8 @@ public:
     TableBuilder(const TableBuilder&) = delete;
     TableBuilder& operator=(const TableBuilder&) = delete;
 
-    // Adds the estimate as a last column; before the first row.
-    void showEstimate() { m_columns = kMaxColumns; }
+    // The columns of the rows; before the first row.
+    void showColumns(RowColumns columns) { m_columns = columnCount(columns); }
 
     void add(const ResultRow& row);
     // Hands the whole table to sink in pieces; the builder is empty afterwards.
@@ -104,7 +118,7 @@ public:
     bool spooled() const { return m_spooledBytes > 0; }
 
 private:
-    static constexpr std::size_t kMaxColumns = ResultRow::ColumnCount + 1;
+    static constexpr std::size_t kMaxColumns = kRowTexts;
 
     void moveToSpool();
 

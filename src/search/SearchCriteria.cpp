@@ -51,6 +51,9 @@ SearchCriteria ReadSearchCriteria(const CriteriaControls& controls)
     criteria.CgiMode = selectedIndex(controls.FormCgi);
     criteria.HideAnnual = controls.FormShiharai;
     criteria.EstimateMinutes = readEstimateMinutes(controls.EstimateHoursText).minutes;
+    // A total needs the estimate it adds the calls to.
+    if (criteria.EstimateMinutes)
+        criteria.Calls = controls.Calls;
     return criteria;
 }
 

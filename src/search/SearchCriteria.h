@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search/CallCharge.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -28,6 +30,8 @@ struct SearchCriteria
     // The time online a month, in minutes, to estimate the cost of each
     // listed plan for; none: no estimate.
     std::optional<std::int32_t> EstimateMinutes;
+    // The telephone charges to add to the estimate; none: no total.
+    std::optional<CallChargeInputs> Calls;
 
     bool operator==(const SearchCriteria&) const = default;
 };
@@ -53,6 +57,9 @@ struct CriteriaControls
     std::array<bool, 3> FormCgi { true, false, false };
     // The hours for the monthly estimate as typed; empty asks for none.
     std::u16string EstimateHoursText;
+    // The telephone charges asked for, as read from their controls; none
+    // asks for no total.
+    std::optional<CallChargeInputs> Calls;
 };
 // A default-constructed CriteriaControls holds the controls' start values.
 

@@ -11,17 +11,33 @@ constexpr std::int32_t kRecordCounterStart = 50;
 
 } // namespace
 
-void formatListedRow(const IspRecord& listed, const RecordFilter& filter,
-    const std::optional<std::int32_t>& estimateMinutes, ResultRow& row)
+ListedRowFormatter::ListedRowFormatter(const SearchCriteria& criteria)
+    : m_minutes(criteria.EstimateMinutes)
+{
+    if (m_minutes && criteria.Calls)
+        m_calls.emplace(criteria.AreaKey, *criteria.Calls);
+}
+
+void ListedRowFormatter::format(
+    const IspRecord& listed, const RecordFilter& filter, ResultRow& row) const
 {
     formatResultRow(listed, filter.monthlyAmount(), row);
-    if (estimateMinutes)
-        row.estimate = monthlyEstimateText(listed, filter.monthlyAmount(), *estimateMinutes);
+    row.totalWithCalls.clear();
+    if (!m_minutes) {
+        row.estimate.clear();
+        return;
+    }
+    row.bill.Fees = planFeesOf(listed, filter.monthlyAmount());
+    row.bill.Access = m_calls ? m_calls->accessOf(listed.AccessPoints) : CallAccess::Unpriced;
+    row.estimate = monthlyAmountText(monthlyEstimate(row.bill.Fees, *m_minutes));
+    if (m_calls)
+        row.totalWithCalls = monthlyAmountText(
+            totalWithCalls(row.bill, *m_calls, *m_minutes, m_calls->inputs().NightMinutes));
 }
 
 SearchRun::SearchRun(const SearchCriteria& criteria)
     : m_filter(criteria)
-    , m_estimateMinutes(criteria.EstimateMinutes)
+    , m_rows(criteria)
 {
 }
 
@@ -58,7 +74,7 @@ void SearchRun::runRecordLoop(SearchLoopHooks& hooks)
         if (!m_filter.apply(record))
             continue;
 
-        formatListedRow(record, m_filter, m_estimateMinutes, row);
+        m_rows.format(record, m_filter, row);
         countListedRow(record.Name, m_filter.listedBefore(), m_rowNumber, m_ispCount);
         hooks.rowListed(row, m_rowNumber, m_ispCount);
         m_filter.remember(record);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/IspRecordReader.h"
+#include "search/CallCharge.h"
 #include "search/RecordFilter.h"
 #include "search/ResultRow.h"
 #include "search/SearchCriteria.h"
@@ -26,10 +27,21 @@ public:
     virtual void rowListed(const ResultRow& row, std::int32_t rowNumber, std::int32_t ispCount) = 0;
 };
 
-// The row of a listed record (filter has just accepted it), with its monthly
-// estimate when hours are asked for.
-void formatListedRow(const IspRecord& listed, const RecordFilter& filter,
-    const std::optional<std::int32_t>& estimateMinutes, ResultRow& row);
+// The rows of one search's listed records: the sixteen texts, the monthly
+// estimate when hours are asked for, and its total with the telephone
+// charges when those are.
+class ListedRowFormatter final
+{
+public:
+    explicit ListedRowFormatter(const SearchCriteria& criteria);
+
+    // listed has just been accepted by filter.
+    void format(const IspRecord& listed, const RecordFilter& filter, ResultRow& row) const;
+
+private:
+    std::optional<std::int32_t> m_minutes;
+    std::optional<CallCharge> m_calls;
+};
 
 // The record loop of one search over an expanded working copy, shared by the
 // window and the command line: read, filter, format, count. Progress, stop
@@ -63,7 +75,7 @@ public:
 
 private:
     RecordFilter m_filter;
-    std::optional<std::int32_t> m_estimateMinutes;
+    ListedRowFormatter m_rows;
     IspRecordReader m_reader;
     std::int32_t m_ispCount = 0;
     std::int32_t m_rowNumber = 0;

@@ -68,4 +68,10 @@ const IsdnNeedles& isdnNeedles()
     return needles;
 }
 
+const TextNeedle& nationwideNeedle()
+{
+    static const TextNeedle needle(kNationwideKey);
+    return needle;
+}
+
 } // namespace kumoroku

@@ -37,4 +37,9 @@ struct IsdnNeedles
 
 const IsdnNeedles& isdnNeedles();
 
+// The pseudo area code of the access numbers with a nationwide flat rate,
+// as the access points list it.
+inline constexpr std::u16string_view kNationwideKey = u"0000_";
+const TextNeedle& nationwideNeedle();
+
 } // namespace kumoroku

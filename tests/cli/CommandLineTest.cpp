@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "platform/text/JapaneseText.h"
 #include "search/ResultRow.h"
 
 #include <fstream>
@@ -241,7 +242,7 @@ TEST(CliCommandLine, RejectsHoursThatAreNoHoursOfAMonth)
 
 TEST(CliCommandLine, RejectsSortsItCannotDo)
 {
-    for (const char* sort : { "", "0", "18", "-1", "1.5", "bogus", "name:up", "name:", ":desc" }) {
+    for (const char* sort : { "", "0", "19", "-1", "1.5", "bogus", "name:up", "name:", ":desc" }) {
         const std::string error = parseCommandLine(views({ "--sort", sort })).error;
         EXPECT_TRUE(error.starts_with("invalid value '" + std::string(sort) + "' for --sort"))
             << error;
@@ -251,6 +252,67 @@ TEST(CliCommandLine, RejectsSortsItCannotDo)
         EXPECT_EQ(parseCommandLine(views({ "--sort", sort })).error,
             "sorting by the estimate needs --hours")
             << sort;
+    // The total only with the telephone charges.
+    for (const char* sort : { "total", "TotalWithCalls:desc", "18" })
+        EXPECT_EQ(parseCommandLine(views({ "--sort", sort, "--hours", "40" })).error,
+            "sorting by the total needs --phone")
+            << sort;
+}
+
+TEST(CliCommandLine, SortsByTheTotal)
+{
+    for (const char* sort : { "total", "TOTAL:desc", "totalwithcalls", "18" }) {
+        const ParseResult result
+            = parseCommandLine(views({ "--sort", sort, "--hours", "40", "--phone" }));
+        ASSERT_EQ(result.error, "") << sort;
+        EXPECT_EQ(result.commandLine.sort->column, kTotalColumn) << sort;
+    }
+}
+
+// The telephone charges: the defaults with --phone, each option setting its
+// input and asking for the total too.
+TEST(CliCommandLine, TakesTheTelephoneCharges)
+{
+    EXPECT_FALSE(parseCommandLine(views({ "--hours", "40" })).commandLine.controls.Calls);
+    const auto callsOf = [](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), { "--hours", "40" });
+        const ParseResult result = parseCommandLine(views(arguments));
+        EXPECT_EQ(result.error, "") << arguments.back();
+        return result.commandLine.controls.Calls.value_or(CallChargeInputs { {}, {}, -1 });
+    };
+    EXPECT_EQ(callsOf({ "--phone" }), CallChargeInputs {});
+    EXPECT_EQ(callsOf({ "--call-rate", "20/3" }), (CallChargeInputs { { 20, 3 }, {} }));
+    EXPECT_EQ(callsOf({ "--nationwide-rate=10/1" }), (CallChargeInputs { {}, { 10, 1 } }));
+    EXPECT_EQ(callsOf({ "--night-hours", "1.5" }), (CallChargeInputs { {}, {}, 90 }));
+    EXPECT_EQ(callsOf({ "--night-flat", "2000" }), (CallChargeInputs { {}, {}, 0, true, 2000 }));
+    EXPECT_EQ(callsOf({ "--night-hours", "40", "--night-flat", "0", "--phone" }),
+        (CallChargeInputs { {}, {}, 40 * 60, true, 0 }));
+
+    // The total adds to the estimate, so it needs the hours.
+    EXPECT_EQ(parseCommandLine(views({ "--phone" })).error,
+        "the telephone charges (--phone and its options) need --hours");
+    EXPECT_EQ(parseCommandLine(views({ "--night-flat", "1800" })).error,
+        "the telephone charges (--phone and its options) need --hours");
+    EXPECT_EQ(parseCommandLine(views({ "--hours", "10", "--night-hours", "10.5" })).error,
+        "--night-hours 10.5 is more than --hours");
+}
+
+TEST(CliCommandLine, RejectsRatesThatAreNotYenForMinutes)
+{
+    for (const char* rate : { "", "10", "10/", "/3", "10/0", "0/3", "-10/3", "10/-3", "+10/3",
+             "10/3/1", "10.5/3", " 10/3", "10/3 ", "１０/３", "99999999999/3", "10:3" }) {
+        for (const char* option : { "--call-rate", "--nationwide-rate" }) {
+            EXPECT_EQ(parseCommandLine(views({ "--hours", "40", option, rate })).error,
+                "invalid value '" + std::string(rate) + "' for " + option
+                    + " (expected YEN/MIN, both whole numbers above 0, as 10/3 for 10 yen a "
+                      "3 minutes)");
+        }
+    }
+    for (const char* fee : { "", "-1", "1800yen", "1.5" })
+        EXPECT_EQ(parseCommandLine(views({ "--hours", "40", "--night-flat", fee })).error,
+            "invalid value '" + std::string(fee)
+                + "' for --night-flat (expected a monthly fee in yen, a whole number)");
+    EXPECT_NE(parseCommandLine(views({ "--hours", "40", "--night-hours", "745" })).error, "");
 }
 
 TEST(CliCommandLine, RejectsWhatItDoesNotKnow)
@@ -311,10 +373,34 @@ TEST(CliCommandLine, CompletionOffersWhatTheHelpLists)
     std::istringstream words(
         completion.substr(wordsStart, completion.find('\'', wordsStart) - wordsStart));
     const std::set<std::string> sortWords { std::istream_iterator<std::string>(words), {} };
-    std::set<std::string> sortNames { "estimate", std::string(kEstimateName) };
+    std::set<std::string> sortNames { "estimate", std::string(kEstimateName), "total",
+        std::string(kTotalName) };
     for (const std::string_view name : kColumnNames)
         sortNames.emplace(name);
     EXPECT_EQ(sortWords, sortNames);
+}
+
+// The help file's topic on the call charge names the column, the options
+// and the defaults that the program uses.
+TEST(CliCommandLine, HelpFileStatesTheCallChargeDefaults)
+{
+    std::ifstream file(KUMOROKU_SOURCE_DIR "/resources/kumoroku.hlp");
+    ASSERT_TRUE(file);
+    const std::string help { std::istreambuf_iterator<char>(file), {} };
+    const std::size_t topic = help.find("<h2><a name=\"topic-23\">");
+    ASSERT_NE(topic, std::string::npos);
+    const std::string text = help.substr(topic, help.find("<hr>", topic) - topic);
+    const CallChargeInputs defaults;
+    const auto rate = [](const CallRate& r) {
+        return std::to_string(r.yen) + "円/" + std::to_string(r.minutes) + "分";
+    };
+    for (const std::string& said :
+        { text::toUtf8(kTotalHeader), rate(defaults.LocalRate), rate(defaults.NationwideRate),
+            std::to_string(defaults.NightFee) + "円", std::string("0000"), std::string("--phone"),
+            std::string("--call-rate"), std::string("--nationwide-rate"),
+            std::string("--night-hours"), std::string("--night-flat") })
+        EXPECT_NE(text.find(said), std::string::npos) << said;
+    EXPECT_NE(help.find("href=\"#topic-23\""), std::string::npos);
 }
 
 } // namespace

@@ -255,6 +255,82 @@ TEST(CliSearchProgramEstimate, AddsTheColumnAndSortsInEveryFormat)
     EXPECT_FALSE(leftFiles());
 }
 
+// The month's bill with its calls: an 18th column after the estimate, in
+// every format and sorted.
+TEST(CliSearchProgramCalls, AddsTheTotalInEveryFormat)
+{
+    const auto withTotals = [](std::vector<std::size_t> rows, std::vector<const char*> texts) {
+        const std::vector<std::string> estimated = rowsWithEstimates();
+        std::string out;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::string& row = estimated.at(rows[i]);
+            out += row.substr(0, row.size() - 1) + "\t" + texts[i] + "\n";
+        }
+        return out;
+    };
+    // No area code: only the nationwide numbers have a price (40 hours at
+    // 10 yen for 3 minutes, 8000 yen).
+    const Outcome plain = run({ "--data", kPlain, "--hours", "40", "--phone" });
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, withTotals({ 0, 1, 2, 3 }, { "-", "-", " 549250円", "-" }));
+    EXPECT_EQ(plain.err, statusLine(3));
+
+    // Local calls with the night service (30 of the 40 hours at night: the fee
+    // and 10 hours), the nationwide number at its own rate for all 40.
+    const std::vector<std::string> inputs { "--data", kPlain, "--hours", "40", "--area", "03",
+        "--nationwide", "include", "--night-hours", "30", "--night-flat", "1800",
+        "--nationwide-rate", "20/3" };
+    const auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> arguments = inputs;
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return run(arguments);
+    };
+    EXPECT_EQ(with({}).out, withTotals({ 0, 1, 2 }, { "   5800円", "  11800円", " 557250円" }));
+    EXPECT_EQ(with({ "--sort", "total:desc" }).out,
+        withTotals({ 2, 1, 0 }, { " 557250円", "  11800円", "   5800円" }));
+    EXPECT_EQ(with({ "--call-rate", "10/60" }).out,
+        withTotals({ 0, 1, 2 }, { "   3900円", "   9900円", " 557250円" }));
+
+    const std::vector<std::string> csv = lines(with({ "--format", "csv", "--sort", "18" }).out);
+    ASSERT_EQ(csv.size(), 4U);
+    EXPECT_TRUE(csv[0].ends_with(",備考,URL,月額目安,電話代込み\r\n")) << csv[0];
+    EXPECT_TRUE(csv[1].ends_with(",http://abc.example/,   2000円,   5800円\r\n")) << csv[1];
+    EXPECT_TRUE(csv[3].ends_with(",http://z.example/, 541250円, 557250円\r\n")) << csv[3];
+
+    const nlohmann::json json = nlohmann::json::parse(with({ "--format", "json" }).out);
+    ASSERT_EQ(json.size(), 3U);
+    EXPECT_EQ(json[1].size(), 18U);
+    EXPECT_EQ(json[1].at("MonthlyEstimate"), "   8000円");
+    EXPECT_EQ(json[1].at("TotalWithCalls"), "  11800円");
+
+    const std::vector<std::string> table = lines(with({ "--format", "table" }).out);
+    ASSERT_EQ(table.size(), 5U);
+    EXPECT_TRUE(table[0].ends_with("  月額目安   電話代込み\n")) << table[0];
+    EXPECT_TRUE(table[2].ends_with("   2000円     5800円\n")) << table[2];
+    EXPECT_FALSE(leftFiles());
+}
+
+TEST(CliSearchProgramCalls, RefusesWhatItCannotPrice)
+{
+    for (const auto& [arguments, message] :
+        std::vector<std::pair<std::vector<std::string>, std::string>> {
+            { { "--phone" }, "the telephone charges (--phone and its options) need --hours" },
+            { { "--hours", "2", "--night-hours", "3" }, "--night-hours 3 is more than --hours" },
+            { { "--hours", "2", "--call-rate", "10/0" }, "invalid value '10/0' for --call-rate" },
+            { { "--hours", "2", "--sort", "total" }, "sorting by the total needs --phone" } }) {
+        std::vector<std::string> all { "--data", kPlain };
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        const Outcome outcome = run(all);
+        EXPECT_EQ(outcome.status, 2) << message;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_TRUE(outcome.err.starts_with("kumoroku-search: " + message)) << outcome.err;
+    }
+    const std::string help = run({ "--help" }).out;
+    for (const char* option : { "  --phone ", "  --call-rate YEN/MIN ",
+             "  --nationwide-rate YEN/MIN ", "  --night-hours M ", "  --night-flat YEN " })
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
 // Without --hours every format writes what it always has.
 TEST(CliSearchProgramEstimate, NoHoursLeaveEveryFormatAsItWas)
 {
@@ -281,7 +357,7 @@ TEST(CliSearchProgramEstimate, RejectsHoursAndSortsItCannotUse)
         { { "--hours", "1e2" }, "invalid value '1e2' for --hours" },
         { { "--sort", "price" }, "invalid value 'price' for --sort" },
         { { "--sort", "estimate" }, "sorting by the estimate needs --hours" },
-        { { "--hours", "40", "--sort", "18" }, "invalid value '18' for --sort" },
+        { { "--hours", "40", "--sort", "19" }, "invalid value '19' for --sort" },
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments { "--data", kPlain };
@@ -328,12 +404,13 @@ TEST(CliSearchProgramDataFile, ThreadsChangeNothingInTheOutput)
         + " --records 20000 --out " + shellQuoted(data.string());
     ASSERT_EQ(std::system(generate.c_str()), 0);
     for (const char* format : { "tsv", "csv", "json" }) {
-        for (const std::vector<std::string>& criteria :
-            { std::vector<std::string> {},
-                { "--area", "03", "--plans", "fixed", "--max-monthly", "2000" },
-                { "--nationwide", "include", "--speeds", "64,128" }, { "--hours", "40" },
-                { "--area", "03", "--plans", "fixed,metered", "--hours", "0" },
-                { "--hours", "744", "--sort", "estimate:desc" }, { "--sort", "MonthlyFeeText" } }) {
+        for (const std::vector<std::string>& criteria : { std::vector<std::string> {},
+                 { "--area", "03", "--plans", "fixed", "--max-monthly", "2000" },
+                 { "--nationwide", "include", "--speeds", "64,128" }, { "--hours", "40" },
+                 { "--area", "03", "--plans", "fixed,metered", "--hours", "0" },
+                 { "--hours", "744", "--sort", "estimate:desc" }, { "--sort", "MonthlyFeeText" },
+                 { "--area", "03", "--nationwide", "include", "--hours", "40", "--phone" },
+                 { "--hours", "40", "--night-flat", "1800", "--sort", "total:desc" } }) {
             std::vector<std::string> arguments { "--data", data.string(), "--format", format };
             arguments.insert(arguments.end(), criteria.begin(), criteria.end());
             std::vector<std::string> one = arguments;

@@ -69,6 +69,10 @@ const EstimateCase kCases[] = {
     { "MeteredWithoutCharge", 3, u"", u"", 0.0F, 0, 20 * 60, std::nullopt },
     // Shown as 300円/回: a charge per call, not per minute.
     { "MeteredPerCall", 3, u"300", u"1", 0.0F, 0, 20 * 60, std::nullopt },
+    // Listed as 300円/回 too, though no unit is given.
+    { "MeteredPerCallWithoutUnit", 3, u"300", u"", 0.0F, 0, 3 * 60, std::nullopt },
+    // Only a metered plan's 300 yen is read as a charge per call.
+    { "PerMinuteBeyondIncludedTime", 2, u"300", u"", 0.0F, 0, 3, 900 },
     { "OtherType", 0, u"10", u"3", 0.0F, 1000, 20 * 60, std::nullopt },
     { "UnknownType", 7, u"10", u"3", 0.0F, 1000, 20 * 60, std::nullopt },
     { "NegativeTime", 1, u"", u"", 0.0F, 1000, -1, std::nullopt },

@@ -237,22 +237,22 @@ TEST(CliEstimateColumn, FollowsTheSixteenInEveryFormat)
     row.estimate = u"   8000円";
 
     std::string tsv;
-    appendRow(tsv, RowDialect::ScriptTsv, row, true);
+    appendRow(tsv, RowDialect::ScriptTsv, row, RowColumns::WithEstimate);
     const std::vector<std::string> fields = split(tsv, '\t');
     ASSERT_EQ(fields.size(), 17U) << tsv;
     EXPECT_EQ(fields[15], "http://abc.example/");
     EXPECT_EQ(fields[16], "   8000円\n");
 
     std::string csv;
-    appendHeaderRow(csv, RowDialect::Csv, true);
-    appendRow(csv, RowDialect::Csv, row, true);
+    appendHeaderRow(csv, RowDialect::Csv, RowColumns::WithEstimate);
+    appendRow(csv, RowDialect::Csv, row, RowColumns::WithEstimate);
     EXPECT_TRUE(csv.ends_with(",備考,URL,月額目安\r\n"
                               "ABCﾈｯﾄ,      0円,,,,,,,,,,,,,,http://abc.example/,   8000円\r\n"))
         << csv;
 
     std::string json;
     appendJsonOpen(json);
-    appendJsonRow(json, row, true, true);
+    appendJsonRow(json, row, true, RowColumns::WithEstimate);
     appendJsonClose(json, false);
     const nlohmann::json parsed = nlohmann::json::parse(json);
     ASSERT_EQ(parsed.size(), 1U);
@@ -263,7 +263,7 @@ TEST(CliEstimateColumn, FollowsTheSixteenInEveryFormat)
         << json;
 
     TableBuilder table(testfiles::testFolder().string());
-    table.showEstimate();
+    table.showColumns(RowColumns::WithEstimate);
     table.add(row);
     row.estimate = u"-";
     table.add(row);

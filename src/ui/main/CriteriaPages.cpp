@@ -1,6 +1,7 @@
 #include "ui/main/CriteriaPages.h"
 
 #include "platform/qt/QtText.h"
+#include "platform/text/JapaneseText.h"
 #include "search/MonthlyEstimate.h"
 #include "search/SearchCriteria.h"
 #include "ui/main/UiLook.h"
@@ -18,6 +19,8 @@
 #include <QTabBar>
 #include <array>
 #include <initializer_list>
+#include <tuple>
+#include <utility>
 
 namespace kumoroku {
 
@@ -224,19 +227,110 @@ void CriteriaPages::createPage3()
 void CriteriaPages::createPage4()
 {
     QFrame* page = m_fraTab[4];
-    m_estimateTip = qs(u"月に接続する時間を入力すると、一覧に月額の目安を表示します。"
-                       u"1.5 (1時間30分) のように小数でも入力できます。空白なら表示しません。");
+    m_estimateTip
+        = qs(u"月に接続する時間を入力すると、一覧に月額の目安と電話代込みの額を表示します。"
+             u"1.5 (1時間30分) のように小数でも入力できます。空白なら表示しません。");
     QLabel* label13 = label(page, "Label13", u"月の利用時間(&U):", 240, 195, 1350, 180);
     label13->setToolTip(m_estimateTip);
     m_formEstimate = place(new QLineEdit(page), "FormEstimate", 1920, 200, 855, 270);
     label13->setBuddy(m_formEstimate);
-    m_formEstimate->setToolTip(m_estimateTip);
     m_formEstimate->setAccessibleName(qs(u"月の利用時間 時間"));
-    // Every key is taken as typed; a text that reads as no hours is marked
-    // and said, never changed.
-    connect(m_formEstimate, &QLineEdit::textChanged, this, &CriteriaPages::markEstimateHours);
     setTopic(m_formEstimate, 19);
     label(page, "Label14", u"時間", 2880, 240, 360, 180);
+
+    // A field of the call charge, with its label, unit and tooltip.
+    const auto field = [&](const char* name, int left, int top, int width, const char16_t* spoken,
+                           const QString& tip) {
+        auto* edit = place(new QLineEdit(page), name, left, top, width, 270);
+        edit->setAccessibleName(qs(spoken));
+        setTopic(edit, 23);
+        m_fieldTips.insert(edit, tip);
+        return edit;
+    };
+    // A rate's row: its label, then yen "円/" minutes "分"; the label's
+    // neighbours are named by the two numbers after it.
+    const auto rateRow
+        = [&](int labelNumber, const char16_t* text, int labelWidth, int top, const char* yenName,
+              const char* minutesName, const char16_t* spoken, const QString& tip) {
+              const auto name
+                  = [labelNumber](int k) { return QStringLiteral("Label%1").arg(labelNumber + k); };
+              QLabel* caption = label(page, "", text, 240, top + 40, labelWidth, 180);
+              caption->setObjectName(name(0));
+              caption->setToolTip(tip);
+              const QString who = qs(spoken);
+              QLineEdit* yen = field(yenName, 1920, top, 615, u"", tip);
+              yen->setAccessibleName(who + qs(u" 円"));
+              caption->setBuddy(yen);
+              label(page, "", u"円/", 2640, top + 40, 300, 180)->setObjectName(name(1));
+              QLineEdit* minutes = field(minutesName, 3000, top, 495, u"", tip);
+              minutes->setAccessibleName(who + qs(u" 分"));
+              label(page, "", u"分", 3600, top + 40, 240, 180)->setObjectName(name(2));
+              return std::pair { yen, minutes };
+          };
+    std::tie(m_formCallYen, m_formCallMinutes) = rateRow(15, u"市内の通話料(&L):", 1470, 600,
+        "FormCallYen", "FormCallMinutes", u"市内の通話料",
+        qs(u"アクセスポイントが市外局番の地域にあるときの通話料金です。"
+           u"「円」と「分」で入力します (10円/3分)。"));
+    std::tie(m_formNationwideYen, m_formNationwideMinutes) = rateRow(18, u"全国一律の通話料(&Z):",
+        1650, 1000, "FormNationwideYen", "FormNationwideMinutes", u"全国一律の通話料",
+        qs(u"全国一律料金のアクセスポイントにかけるときの通話料金です。"
+           u"「円」と「分」で入力します (10円/3分)。"));
+
+    const QString nightTip = qs(u"月の利用時間のうち、夜間 (23時から8時) に接続する時間です。"
+                                u"月の利用時間より長くはできません。");
+    QLabel* label21 = label(page, "Label21", u"うち夜間(&Y):", 3480, 240, 1050, 180);
+    label21->setToolTip(nightTip);
+    m_formNightHours = field("FormNightHours", 4560, 200, 615, u"うち夜間 時間", nightTip);
+    label21->setBuddy(m_formNightHours);
+    label(page, "Label22", u"時間", 5280, 240, 360, 180);
+
+    const QString serviceTip = qs(u"市内の番号の夜間の通話が定額になるサービスです。"
+                                  u"夜間の時間は月額料金だけになります。");
+    m_formNightService = placeButton(
+        new QCheckBox(qs(u"夜間定額サービス(&T)"), page), "FormNightService", 3960, 640, 1935, 180);
+    m_formNightService->setToolTip(serviceTip);
+    setTopic(m_formNightService, 23);
+    QLabel* label23 = label(page, "Label23", u"月額(&G):", 3960, 1040, 600, 180);
+    label23->setToolTip(serviceTip);
+    m_formNightFee
+        = field("FormNightFee", 4560, 1000, 735, u"夜間定額サービス 月額 円", serviceTip);
+    label23->setBuddy(m_formNightFee);
+    label(page, "Label24", u"円", 5400, 1040, 240, 180);
+
+    // Every key is taken as typed; a text that reads as no number is marked
+    // and said, never changed.
+    m_fieldTips.insert(m_formEstimate, m_estimateTip);
+    for (QLineEdit* edit : estimateFields())
+        connect(edit, &QLineEdit::textChanged, this, &CriteriaPages::markEstimateHours);
+    connect(m_formNightService, &QCheckBox::toggled, this, &CriteriaPages::markEstimateHours);
+    resetEstimatePage();
+    markEstimateHours();
+}
+
+std::array<QLineEdit*, 7> CriteriaPages::estimateFields() const
+{
+    return { m_formEstimate, m_formNightHours, m_formCallYen, m_formCallMinutes,
+        m_formNationwideYen, m_formNationwideMinutes, m_formNightFee };
+}
+
+void CriteriaPages::resetEstimatePage()
+{
+    // An empty field stands for its default, which it shows greyed.
+    const CallChargeInputs defaults;
+    const std::array<std::pair<QLineEdit*, int>, 6> shown { {
+        { m_formNightHours, defaults.NightMinutes / 60 },
+        { m_formCallYen, defaults.LocalRate.yen },
+        { m_formCallMinutes, defaults.LocalRate.minutes },
+        { m_formNationwideYen, defaults.NationwideRate.yen },
+        { m_formNationwideMinutes, defaults.NationwideRate.minutes },
+        { m_formNightFee, defaults.NightFee },
+    } };
+    m_formEstimate->clear();
+    for (const auto& [field, value] : shown) {
+        field->clear();
+        field->setPlaceholderText(QString::number(value));
+    }
+    m_formNightService->setChecked(defaults.NightService);
 }
 
 void CriteriaPages::setFieldLook(QLineEdit* field, bool greyed)
@@ -254,21 +348,57 @@ void CriteriaPages::setFieldLook(QLineEdit* field, bool greyed)
     field->setPalette(palette);
 }
 
+QString CriteriaPages::fieldProblem(const QLineEdit* field) const
+{
+    const QString text = field->text();
+    if (field == m_formEstimate || field == m_formNightHours) {
+        const QString name = field == m_formEstimate ? qs(u"月の利用時間") : qs(u"夜間の時間");
+        const EstimateHoursReading reading = readEstimateMinutes(fromQString(text));
+        switch (reading.problem) {
+        case EstimateHoursProblem::None:
+            break;
+        case EstimateHoursProblem::NotHours:
+            return qs(u"%1「%2」は時間として読めません。0 から %3 までの時間を数字で"
+                      u"入力してください (1.5 は 1時間30分です)。")
+                .arg(name, text)
+                .arg(kMaxEstimateHours);
+        case EstimateHoursProblem::BeyondRange:
+            return qs(u"%1「%2」は 0 から %3 時間 (31日) の範囲にありません。")
+                .arg(name, text)
+                .arg(kMaxEstimateHours);
+        }
+        if (field == m_formNightHours && reading.minutes) {
+            const auto hours = readEstimateMinutes(fromQString(m_formEstimate->text())).minutes;
+            if (hours && *reading.minutes > *hours)
+                return qs(u"夜間の時間「%1」が月の利用時間より長くなっています。").arg(text);
+        }
+        return {};
+    }
+    if (text.isEmpty())
+        return {}; // the default
+    const std::optional<std::int32_t> number = text::textToNumber(fromQString(text));
+    if (field == m_formNightFee) {
+        if (m_formNightService->isChecked() && (!number || *number < 0))
+            return qs(u"夜間定額サービスの月額「%1」は金額として読めません。"
+                      u"0 以上の円の額を入力してください。")
+                .arg(text);
+        return {};
+    }
+    if (!number || !isUsableRate({ *number, 1 }))
+        return qs(u"通話料の「%1」は 1 以上の数として読めません。"
+                  u"通話料は「円」と「分」を、どちらも 1 以上の数で入力してください。")
+            .arg(text);
+    return {};
+}
+
 QString CriteriaPages::estimateHoursProblem() const
 {
-    const QString text = m_formEstimate->text();
-    switch (readEstimateMinutes(fromQString(text)).problem) {
-    case EstimateHoursProblem::None:
+    // Without hours nothing of the page is used.
+    if (m_formEstimate->text().isEmpty())
         return {};
-    case EstimateHoursProblem::NotHours:
-        return qs(u"月の利用時間「%1」は時間として読めません。0 から %2 までの時間を数字で"
-                  u"入力してください (1.5 は 1時間30分です)。")
-            .arg(text)
-            .arg(kMaxEstimateHours);
-    case EstimateHoursProblem::BeyondRange:
-        return qs(u"月の利用時間「%1」は 0 から %2 時間 (31日) の範囲にありません。")
-            .arg(text)
-            .arg(kMaxEstimateHours);
+    for (const QLineEdit* field : estimateFields()) {
+        if (QString problem = fieldProblem(field); !problem.isEmpty())
+            return problem;
     }
     return {};
 }
@@ -276,23 +406,50 @@ QString CriteriaPages::estimateHoursProblem() const
 void CriteriaPages::focusEstimateHours()
 {
     setCurrentWidget(m_fraTab[4]);
-    m_formEstimate->setFocus(Qt::OtherFocusReason);
-    m_formEstimate->selectAll();
+    QLineEdit* target = m_formEstimate;
+    for (QLineEdit* field : estimateFields()) {
+        if (!fieldProblem(field).isEmpty()) {
+            target = field;
+            break;
+        }
+    }
+    target->setFocus(Qt::OtherFocusReason);
+    target->selectAll();
 }
 
 void CriteriaPages::markEstimateHours()
 {
-    const QString problem = estimateHoursProblem();
-    if (!m_formEstimate->isEnabled() || problem.isEmpty()) {
-        setFieldLook(m_formEstimate, !m_formEstimate->isEnabled());
-    } else {
-        QPalette palette = m_formEstimate->palette();
-        palette.setColor(QPalette::Base, QColor::fromRgb(kMarkedBase));
-        palette.setColor(QPalette::Text, QColor::fromRgb(kMarkedText));
-        m_formEstimate->setPalette(palette);
+    for (QLineEdit* field : estimateFields()) {
+        const QString problem = fieldProblem(field);
+        if (!field->isEnabled() || problem.isEmpty()) {
+            setFieldLook(field, !field->isEnabled());
+        } else {
+            QPalette palette = field->palette();
+            palette.setColor(QPalette::Base, QColor::fromRgb(kMarkedBase));
+            palette.setColor(QPalette::Text, QColor::fromRgb(kMarkedText));
+            field->setPalette(palette);
+        }
+        field->setToolTip(problem.isEmpty() ? m_fieldTips.value(field) : problem);
+        field->setAccessibleDescription(problem);
     }
-    m_formEstimate->setToolTip(problem.isEmpty() ? m_estimateTip : problem);
-    m_formEstimate->setAccessibleDescription(problem);
+}
+
+CallChargeInputs CriteriaPages::callChargeInputs() const
+{
+    CallChargeInputs inputs;
+    const auto read = [](const QLineEdit* field, std::int32_t& value) {
+        if (!field->text().isEmpty())
+            value = text::textToNumber(fromQString(field->text())).value_or(0);
+    };
+    read(m_formCallYen, inputs.LocalRate.yen);
+    read(m_formCallMinutes, inputs.LocalRate.minutes);
+    read(m_formNationwideYen, inputs.NationwideRate.yen);
+    read(m_formNationwideMinutes, inputs.NationwideRate.minutes);
+    read(m_formNightFee, inputs.NightFee);
+    inputs.NightMinutes = readEstimateMinutes(fromQString(m_formNightHours->text()))
+                              .minutes.value_or(inputs.NightMinutes);
+    inputs.NightService = m_formNightService->isChecked();
+    return inputs;
 }
 
 void CriteriaPages::FormPlace2_Click(int index)
@@ -320,7 +477,7 @@ void CriteriaPages::reset()
     m_formShiharai->setChecked(false);
     for (QCheckBox* modem : m_modem)
         modem->setChecked(true);
-    m_formEstimate->clear();
+    resetEstimatePage();
 }
 
 std::array<QLineEdit*, 6> CriteriaPages::textFields() const
@@ -355,7 +512,9 @@ void CriteriaPages::setCriteriaEnabled(bool enabled)
         m_formShiharai->setEnabled(true);
     for (QLineEdit* field : textFields())
         setFieldLook(field, !enabled);
-    m_formEstimate->setEnabled(enabled);
+    for (QLineEdit* field : estimateFields())
+        field->setEnabled(enabled);
+    m_formNightService->setEnabled(enabled);
     markEstimateHours();
 }
 
@@ -380,6 +539,7 @@ CriteriaControls CriteriaPages::criteriaControls() const
         controls.FormCgi[i] = m_formCgi[i]->isChecked();
     }
     controls.EstimateHoursText = fromQString(m_formEstimate->text());
+    controls.Calls = callChargeInputs();
     return controls;
 }
 

@@ -2,6 +2,7 @@
 
 #include "search/SearchCriteria.h"
 
+#include <QHash>
 #include <QTabWidget>
 #include <array>
 
@@ -50,11 +51,13 @@ public:
     // points (2) greys and disables the area-code field, the others restore it.
     void FormPlace2_Click(int index);
 
-    // Why the hours text asks for no estimate although it is not empty, in
-    // the window's words; empty when the text is empty or reads as hours.
+    // Why the 目安 page's texts ask for no estimate (or no total) although
+    // typed, in the window's words: the hours first, then the call charge's
+    // inputs; empty when all of them read.
     QString estimateHoursProblem() const;
 
-    // Brings the hours field's page to the front and the focus to the field.
+    // Brings the 目安 page to the front and the focus to its first field
+    // whose text does not read (the hours field when all do).
     void focusEstimateHours();
 
     // The page a widget lies on, or -1.
@@ -79,6 +82,15 @@ public:
     // The hours a month for the estimate column, a fraction allowed, or
     // empty; any other text is marked as not acceptable.
     QLineEdit* FormEstimate() const { return m_formEstimate; }
+    // The call charge's inputs: each rate as yen and minutes, the night part
+    // of the hours, the night service and its fee.
+    QLineEdit* FormCallYen() const { return m_formCallYen; }
+    QLineEdit* FormCallMinutes() const { return m_formCallMinutes; }
+    QLineEdit* FormNationwideYen() const { return m_formNationwideYen; }
+    QLineEdit* FormNationwideMinutes() const { return m_formNationwideMinutes; }
+    QLineEdit* FormNightHours() const { return m_formNightHours; }
+    QCheckBox* FormNightService() const { return m_formNightService; }
+    QLineEdit* FormNightFee() const { return m_formNightFee; }
     QCheckBox* FormKotei() const { return m_formKotei; }
     QCheckBox* FormJuko() const { return m_formJuko; }
     QCheckBox* FormJuryo() const { return m_formJuryo; }
@@ -99,6 +111,11 @@ private:
     void createPage4();
     static void setFieldLook(QLineEdit* field, bool greyed);
     void markEstimateHours();
+    // A 目安 page field's own problem, or empty.
+    QString fieldProblem(const QLineEdit* field) const;
+    CallChargeInputs callChargeInputs() const;
+    void resetEstimatePage();
+    std::array<QLineEdit*, 7> estimateFields() const;
     std::array<QLineEdit*, 6> textFields() const;
 
     QAbstractButton* m_resetButton = nullptr;
@@ -120,7 +137,16 @@ private:
     std::array<QRadioButton*, 3> m_formCgi {};
     QButtonGroup* m_cgiGroup = nullptr;
     QLineEdit* m_formEstimate = nullptr;
+    QLineEdit* m_formCallYen = nullptr;
+    QLineEdit* m_formCallMinutes = nullptr;
+    QLineEdit* m_formNationwideYen = nullptr;
+    QLineEdit* m_formNationwideMinutes = nullptr;
+    QLineEdit* m_formNightHours = nullptr;
+    QCheckBox* m_formNightService = nullptr;
+    QLineEdit* m_formNightFee = nullptr;
     QString m_estimateTip;
+    // Each field's tooltip while its text reads, by the field.
+    QHash<const QLineEdit*, QString> m_fieldTips;
 };
 
 } // namespace kumoroku

@@ -14,6 +14,7 @@
 #include "search/SearchTexts.h"
 #include "ui/about/Form2.h"
 #include "ui/main/AccessKeys.h"
+#include "ui/main/CostPictureWindow.h"
 #include "ui/main/ResultListFile.h"
 #include "ui/main/ResultListModel.h"
 #include "ui/main/ResultListView.h"
@@ -241,6 +242,13 @@ void Form1::createFileMenu()
     m_mnuFileSave = m_mnuFile->addAction(qs(u"結果を保存(&S)..."));
     m_mnuFileSave->setObjectName(QStringLiteral("mnuFileSave"));
     m_listView1->setSaveAction(m_mnuFileSave);
+    m_mnuFileChart = m_mnuFile->addAction(qs(u"料金グラフ(&G)..."));
+    m_mnuFileChart->setObjectName(QStringLiteral("mnuFileChart"));
+    m_mnuFileChart->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    m_listView1->setChartAction(m_mnuFileChart);
+    connect(m_mnuFileChart, &QAction::triggered, this, &Form1::mnuFileChart_Click);
+    connect(m_listView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        &Form1::updateSaveAction);
     m_mnuFile->addSeparator();
     m_mnuFileExit = m_mnuFile->addAction(qs(u"終了(&X)"));
     m_mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
@@ -290,7 +298,11 @@ void Form1::setFocusOrder()
     for (std::size_t i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
     // The hours page, an addition, comes after the design's whole order.
-    setTabOrder(c.FormShiharai(), c.FormEstimate());
+    const std::array<QWidget*, 9> added { c.FormShiharai(), c.FormEstimate(), c.FormNightHours(),
+        c.FormCallYen(), c.FormCallMinutes(), c.FormNationwideYen(), c.FormNationwideMinutes(),
+        c.FormNightService(), c.FormNightFee() };
+    for (std::size_t i = 0; i + 1 < added.size(); ++i)
+        setTabOrder(added[i], added[i + 1]);
 }
 
 bool Form1::isFocusStop(const QWidget* widget) const
@@ -707,11 +719,43 @@ void Form1::prepareListForSearch(bool withEstimate)
                             : twips(ResultListModel::columnWidthTwips(kEstimateColumn)));
     const int to = m_estimateAfter < 0 ? 0 : header->visualIndex(m_estimateAfter) + 1;
     header->moveSection(header->visualIndex(kEstimateColumn), to);
+    // The total belongs beside the estimate it adds the calls to.
+    header->resizeSection(kTotalColumn, twips(ResultListModel::columnWidthTwips(kTotalColumn)));
+    const int from = header->visualIndex(kTotalColumn);
+    const int beside = header->visualIndex(kEstimateColumn);
+    header->moveSection(from, from < beside ? beside : beside + 1);
 }
 
 void Form1::updateSaveAction()
 {
     m_mnuFileSave->setEnabled(!m_status.SearchBusy && m_model->rowCount() > 0);
+    // The picture needs the totals, which come with the hours.
+    const qsizetype selected = m_listView1->selectedRows().size();
+    m_mnuFileChart->setEnabled(!m_status.SearchBusy && m_model->estimateShown()
+        && m_pictureCalls.has_value() && selected >= 1
+        && selected <= static_cast<qsizetype>(CostPicture::kMaxPlans));
+}
+
+CostPictureWindow* Form1::costPicture() const
+{
+    return qobject_cast<CostPictureWindow*>(m_costPicture.data());
+}
+
+void Form1::mnuFileChart_Click()
+{
+    updateSaveAction();
+    if (!m_mnuFileChart->isEnabled())
+        return;
+    std::vector<PlanBill> bills;
+    QStringList names;
+    for (const int row : m_listView1->selectedRows()) {
+        bills.push_back(m_model->bill(row));
+        names.append(m_model->text(row, 0));
+    }
+    auto* window = new CostPictureWindow(
+        CostPicture(std::move(bills), *m_pictureCalls, m_pictureMinutes), names, this);
+    m_costPicture = window;
+    window->show();
 }
 
 void Form1::mnuFileSave_Click()
@@ -909,6 +953,12 @@ void Form1::Command1_Click()
     setStatusText(qs(kInitialisingStatusText));
     m_model->clear();
     prepareListForSearch(criteria.EstimateMinutes.has_value());
+    // What the list's totals are worked out with, for the cost picture.
+    m_pictureCalls.reset();
+    if (criteria.EstimateMinutes && criteria.Calls) {
+        m_pictureCalls.emplace(criteria.AreaKey, *criteria.Calls);
+        m_pictureMinutes = *criteria.EstimateMinutes;
+    }
     m_listView1->header()->setSortIndicator(-1, m_sortOrder);
     m_status.IspCount = 0;
     setSearchingStatusText(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/CallCharge.h"
 #include "search/ResultRow.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchSession.h"
@@ -28,6 +29,7 @@ class QStatusBar;
 
 namespace kumoroku {
 
+class CostPictureWindow;
 class HelpViewerProcess;
 class ResultListModel;
 class ResultListView;
@@ -111,6 +113,9 @@ public:
     QLabel* skippedLinesNotice() const { return m_skippedNotice; }
     QMenu* mnuFile() const { return m_mnuFile; }
     QAction* mnuFileSave() const { return m_mnuFileSave; }
+    // 料金グラフ: the selected plans' totals over the hours (Ctrl+G).
+    QAction* mnuFileChart() const { return m_mnuFileChart; }
+    CostPictureWindow* costPicture() const;
     QAction* mnuFileExit() const { return m_mnuFileExit; }
     QMenu* mnuHelp() const { return m_mnuHelp; }
     QAction* mnuHelpHelp() const { return m_mnuHelpHelp; }
@@ -182,6 +187,7 @@ private:
     void prepareListForSearch(bool withEstimate);
     void showRowAddress(int row);
     void updateSaveAction();
+    void mnuFileChart_Click();
     void finishSearch();
     void showHelpForFocus();
     // Once a dialog of ours has gone: the keyboard back to this window, and
@@ -242,6 +248,10 @@ private:
     QLabel* m_skippedNotice = nullptr;
     QMenu* m_mnuFile = nullptr;
     QAction* m_mnuFileSave = nullptr;
+    QAction* m_mnuFileChart = nullptr;
+    QPointer<QWidget> m_costPicture;
+    std::optional<CallCharge> m_pictureCalls;
+    std::int32_t m_pictureMinutes = 0;
     QAction* m_mnuFileExit = nullptr;
     QMenu* m_mnuHelp = nullptr;
     QAction* m_mnuHelpHelp = nullptr;

@@ -1,16 +1,18 @@
 #include "ui/main/ResultListModel.h"
 
 #include "platform/qt/QtText.h"
+#include "search/RowWriter.h"
 
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 namespace kumoroku {
 
 namespace {
 
-// Texts stored per row: the sixteen columns and the estimate.
-constexpr int kStoredColumns = ResultRow::ColumnCount + 1;
+// Texts stored per row: the sixteen columns, the estimate and the total.
+constexpr int kStoredColumns = static_cast<int>(kRowTexts);
 
 constexpr std::array<int, kStoredColumns> kWidthTwips {
     1600,
@@ -29,6 +31,7 @@ constexpr std::array<int, kStoredColumns> kWidthTwips {
     1440,
     5000,
     0,
+    1200,
     1200,
 };
 
@@ -78,9 +81,7 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (role) {
     case Qt::DisplayRole:
-        return toQString(section == kEstimateColumn
-                ? kEstimateHeader
-                : kColumnHeaders.at(static_cast<std::size_t>(section)));
+        return toQString(columnHeader(static_cast<std::size_t>(section)));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(columnAlignment(section) | Qt::AlignVCenter);
     case Qt::AccessibleTextRole:
@@ -100,6 +101,10 @@ void ResultListModel::sort(int column, Qt::SortOrder order)
     // Where each row came from, so that selections follow their rows.
     const std::vector<std::uint32_t> origin
         = m_rows.sort(static_cast<std::size_t>(column), order == Qt::DescendingOrder);
+    std::vector<PlanBill> bills(m_bills.size());
+    for (std::size_t i = 0; i < origin.size() && i < bills.size(); ++i)
+        bills[i] = m_bills[origin[i]];
+    m_bills = std::move(bills);
     std::vector<int> newPosition(origin.size());
     for (std::size_t i = 0; i < origin.size(); ++i)
         newPosition[origin[i]] = static_cast<int>(i);
@@ -118,6 +123,7 @@ void ResultListModel::appendRow(const ResultRow& row)
     const int position = rowCount();
     beginInsertRows({}, position, position);
     m_rows.append(row);
+    m_bills.push_back(row.bill);
     m_announced = static_cast<int>(m_rows.size());
     endInsertRows();
 }
@@ -125,6 +131,7 @@ void ResultListModel::appendRow(const ResultRow& row)
 void ResultListModel::queueRow(const ResultRow& row)
 {
     m_rows.append(row);
+    m_bills.push_back(row.bill);
 }
 
 void ResultListModel::flushQueuedRows()
@@ -142,6 +149,8 @@ void ResultListModel::clear()
     beginResetModel();
     // A search of many rows is followed by one of few: give the memory back.
     m_rows.clear();
+    m_bills.clear();
+    m_bills.shrink_to_fit();
     m_announced = 0;
     endResetModel();
 }
@@ -151,11 +160,11 @@ void ResultListModel::setEstimateShown(bool shown)
     if (shown == m_estimateShown)
         return;
     if (shown) {
-        beginInsertColumns({}, kEstimateColumn, kEstimateColumn);
+        beginInsertColumns({}, kEstimateColumn, kTotalColumn);
         m_estimateShown = true;
         endInsertColumns();
     } else {
-        beginRemoveColumns({}, kEstimateColumn, kEstimateColumn);
+        beginRemoveColumns({}, kEstimateColumn, kTotalColumn);
         m_estimateShown = false;
         endRemoveColumns();
     }
@@ -196,6 +205,7 @@ Qt::Alignment ResultListModel::columnAlignment(int column)
     case 10:
     case 11:
     case kEstimateColumn:
+    case kTotalColumn:
         return Qt::AlignRight | Qt::AlignVCenter;
     case 8:
         return Qt::AlignHCenter | Qt::AlignVCenter;

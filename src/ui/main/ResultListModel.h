@@ -48,12 +48,14 @@ public:
     int queuedRowCount() const { return static_cast<int>(m_rows.size()) - m_announced; }
     void clear();
 
-    // Shows or hides the estimate column (logical index 16); the rows keep
-    // their estimates either way.
+    // Shows or hides the estimate column (logical index 16) and its total
+    // with the calls (17); the rows keep their texts either way.
     void setEstimateShown(bool shown);
     bool estimateShown() const { return m_estimateShown; }
 
     Row row(int index) const;
+    // What the row's estimate and total were worked out from.
+    const PlanBill& bill(int row) const { return m_bills.at(static_cast<std::size_t>(row)); }
     QString text(int row, int column) const;
     // The same text without a copy; valid until the model changes.
     QStringView textView(int row, int column) const;
@@ -64,6 +66,8 @@ public:
 
 private:
     RowTable m_rows;
+    // Beside the texts, in the same order.
+    std::vector<PlanBill> m_bills;
     int m_announced = 0;
     bool m_estimateShown = false;
 };

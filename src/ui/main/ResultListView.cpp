@@ -267,6 +267,8 @@ QMenu* ResultListView::showContextMenu(const QPoint& globalPoint)
     copy->setEnabled(!selectedRows().isEmpty());
     if (m_saveAction != nullptr)
         menu->addAction(m_saveAction);
+    if (m_chartAction != nullptr)
+        menu->addAction(m_chartAction);
     menu->popup(globalPoint);
     return menu;
 }

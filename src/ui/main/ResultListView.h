@@ -61,6 +61,7 @@ public:
     // The main window's command that saves the results, offered in the
     // list's context menu beside コピー.
     void setSaveAction(QAction* action) { m_saveAction = action; }
+    void setChartAction(QAction* action) { m_chartAction = action; }
     // The context menu (right click, the Menu key, Shift+F10) at a global
     // point; the keyboard's opens at the current row.
     QMenu* showContextMenu(const QPoint& globalPoint);
@@ -95,6 +96,7 @@ private:
     QPersistentModelIndex m_hovered;
     int m_pointerRow = -1;
     QPointer<QAction> m_saveAction;
+    QPointer<QAction> m_chartAction;
 };
 
 } // namespace kumoroku

@@ -8,6 +8,8 @@
 #include "platform/text/JapaneseText.h"
 #include "search/ResultRow.h"
 #include "search/SearchStatus.h"
+#include "ui/main/CostPictureWindow.h"
+#include "ui/main/CriteriaPages.h"
 #include "ui/main/Form1.h"
 #include "ui/main/ResultListModel.h"
 #include "ui/main/ResultListView.h"
@@ -15,10 +17,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -27,9 +31,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +85,21 @@ QList<int> allRows(const Form1& w)
     for (int row = 0; row < w.listModel()->rowCount(); ++row)
         rows.append(row);
     return rows;
+}
+
+// bnet with a nationwide number, anet with a local one, dnet charged per
+// call.
+void writeCallPlans(const std::filesystem::path& folder)
+{
+    std::ofstream data(folder / "kumoroku.dat", std::ios::binary | std::ios::trunc);
+    const auto plan = [](std::u16string_view line) {
+        return *text::encodeCp932(std::u16string(line) + u"\r\n");
+    };
+    data << plan(u"名前,URL,入会金,区分,料金,期間,従量円,従量分,基本時間,"
+                 u"アナログ,ISDN,HP,CGI,PIAFS,予備,カード,銀行,AP,固定,備考")
+         << plan(u"bnet,http://b.example/,0,1,3000,1,,,0,56000,64,10,1,0,,1,1,0000_,0,")
+         << plan(u"anet,http://a.example/,0,1,1200,1,,,0,56000,64,10,1,0,,1,1,03_,0,")
+         << plan(u"dnet,http://d.example/,0,3,0,0,300,,0,56000,64,10,1,0,,1,1,03_,0,");
 }
 
 } // namespace
@@ -190,7 +211,142 @@ private slots:
         w.Command1()->click();
         QCOMPARE(boxes, 2);
         QCOMPARE(w.listModel()->rowCount(), 3);
-        QCOMPARE(w.listModel()->columnCount(), ResultRow::ColumnCount + 1);
+        QCOMPARE(w.listModel()->columnCount(), ResultRow::ColumnCount + 2);
+    }
+
+    // The call charge's inputs on the hours page bring the total with the
+    // calls (logical column 17) beside the estimate, sorting by value; a text
+    // that reads as no input is said and searches nothing.
+    void totalWithCallsFollowsTheInputs()
+    {
+        Form1& w = *m_window;
+        CriteriaPages& c = *w.TabRTF();
+        writeCallPlans(m_folder);
+        // Empty fields stand for the defaults, which they show.
+        QCOMPARE(c.FormCallYen()->placeholderText(), QStringLiteral("10"));
+        QCOMPARE(c.FormCallMinutes()->placeholderText(), QStringLiteral("3"));
+        QCOMPARE(c.FormNightFee()->placeholderText(), QStringLiteral("1800"));
+        QVERIFY(!c.FormNightService()->isChecked());
+
+        w.Place1()->setText(QStringLiteral("03"));
+        w.FormPlace2(1)->click();
+        w.FormEstimate()->setText(QStringLiteral("40"));
+        c.FormNightHours()->setText(QStringLiteral("30"));
+        c.FormNightService()->click();
+        c.FormNationwideYen()->setText(QStringLiteral("20"));
+        w.Command1()->click();
+        QCOMPARE(w.listModel()->rowCount(), 3);
+        QHeaderView* header = w.ListView1()->header();
+        QCOMPARE(w.listModel()->headerData(kTotalColumn, Qt::Horizontal, Qt::DisplayRole),
+            QVariant(u(u"電話代込み")));
+        QCOMPARE(header->visualIndex(kTotalColumn), header->visualIndex(kEstimateColumn) + 1);
+        const auto column = [&](int col) {
+            QStringList texts;
+            for (int row = 0; row < w.listModel()->rowCount(); ++row)
+                texts.append(w.listModel()->text(row, col));
+            return texts;
+        };
+        // A local call with the night service: its fee and the 10 daytime
+        // hours; the nationwide number at 20 yen for all 40; a charge per
+        // call has no estimate, so no total.
+        QCOMPARE(column(kTotalColumn),
+            (QStringList { u(u"  19000円"), u(u"   5000円"), QStringLiteral("-") }));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(kTotalColumn) + 5, header->height() / 2));
+        QCOMPARE(column(0),
+            (QStringList {
+                QStringLiteral("anet"), QStringLiteral("bnet"), QStringLiteral("dnet") }));
+
+        // What cannot be read is said, and the field is brought forward.
+        QString said;
+        int boxes = 0;
+        Form1::setMessageBoxHookForTesting([&](QMessageBox& box) {
+            said = box.text();
+            ++boxes;
+            return QMessageBox::Ok;
+        });
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        c.FormCallMinutes()->setText(QStringLiteral("0"));
+        QVERIFY(c.FormCallMinutes()->palette().color(QPalette::Base)
+            != c.FormCallYen()->palette().color(QPalette::Base));
+        w.TabRTF()->setCurrentIndex(0);
+        w.Command1()->click();
+        QCOMPARE(boxes, 1);
+        QVERIFY2(said.contains(QStringLiteral("「0」")), qPrintable(said));
+        QCOMPARE(w.TabRTF()->currentIndex(), 4);
+        QCOMPARE(QApplication::focusWidget(), c.FormCallMinutes());
+        c.FormCallMinutes()->clear();
+        c.FormNightHours()->setText(QStringLiteral("41"));
+        w.Command1()->click();
+        QCOMPARE(boxes, 2);
+        QVERIFY2(said.contains(QStringLiteral("「41」")), qPrintable(said));
+        QCOMPARE(QApplication::focusWidget(), c.FormNightHours());
+
+        // Locked and greyed with the other criteria; the reset brings back
+        // the defaults.
+        w.LockCriteria();
+        QVERIFY(!c.FormNightService()->isEnabled() && !c.FormNightFee()->isEnabled());
+        w.UnlockCriteria();
+        w.Command3()->click();
+        QVERIFY(c.FormNightHours()->text().isEmpty() && c.FormNationwideYen()->text().isEmpty());
+        QVERIFY(!c.FormNightService()->isChecked());
+    }
+
+    // 料金グラフ plots the selected plans' totals by the list's own rule: at
+    // the search's hours the points are the column's totals; under the plot,
+    // the hours where the cheapest changes; saved as PNG and SVG.
+    void costPictureOfTheSelectedPlans()
+    {
+        Form1& w = *m_window;
+        CriteriaPages& c = *w.TabRTF();
+        writeCallPlans(m_folder);
+        w.Place1()->setText(QStringLiteral("03"));
+        w.FormPlace2(1)->click();
+        w.FormEstimate()->setText(QStringLiteral("40"));
+        c.FormNationwideYen()->setText(QStringLiteral("5"));
+        w.Command1()->click();
+        QCOMPARE(w.listModel()->rowCount(), 3);
+        QVERIFY(!w.mnuFileChart()->isEnabled());
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.ListView1()->setFocus();
+        w.ListView1()->selectAll();
+        QVERIFY(w.mnuFileChart()->isEnabled());
+        QMenu* menu = w.ListView1()->showContextMenu(QPoint(0, 0));
+        QVERIFY(menu->actions().contains(w.mnuFileChart()));
+        menu->close();
+
+        QTest::keyClick(w.ListView1(), Qt::Key_G, Qt::ControlModifier);
+        CostPictureWindow* picture = w.costPicture();
+        QVERIFY(picture != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(picture));
+        QCOMPARE(picture->picture().planCount(), std::size_t { 3 });
+        for (int row = 0; row < 3; ++row) {
+            const auto& points = picture->picture().curve(static_cast<std::size_t>(row));
+            const auto at = std::find_if(points.begin(), points.end(),
+                [](const CostPicture::Point& point) { return point.minutes == 40 * 60; });
+            QVERIFY(at != points.end());
+            QCOMPARE(at->total ? toQString(amountText(*at->total, 7)) : QStringLiteral("-"),
+                w.listModel()->text(row, kTotalColumn));
+        }
+        // bnet: 3000 yen and 5 yen for 3 minutes; anet: 1200 yen and 10 yen
+        // for 3 minutes; even at 18 hours, where the first listed wins.
+        const QString cheapest = u(u"0–18 時間: anet、18–100 時間: bnet");
+        QCOMPARE(picture->cheapestText(), cheapest);
+        auto* text = picture->findChild<QLabel*>(QStringLiteral("CostPictureCheapest"));
+        QCOMPARE(text->text(), cheapest);
+        QVERIFY(text->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
+        QVERIFY(!text->accessibleName().isEmpty());
+
+        const QString png = QString::fromStdString((m_folder / "picture.png").string());
+        const QString svg = QString::fromStdString((m_folder / "picture.svg").string());
+        QVERIFY(picture->savePng(png));
+        QVERIFY(picture->saveSvg(svg));
+        QCOMPARE(QImage(png).size(), QSize(640, 400));
+        const QByteArray drawn = fileBytes(m_folder / "picture.svg");
+        QVERIFY(drawn.contains("<svg") && drawn.contains("anet") && drawn.contains("bnet"));
+        picture->close();
     }
 
     // The page is the fifth, after the design's four, and its field joins
@@ -230,7 +386,7 @@ private slots:
 
         w.FormEstimate()->setText(QStringLiteral("40"));
         w.Command1()->click();
-        QCOMPARE(w.listModel()->columnCount(), ResultRow::ColumnCount + 1);
+        QCOMPARE(w.listModel()->columnCount(), ResultRow::ColumnCount + 2);
         QCOMPARE(w.listModel()->headerData(kEstimateColumn, Qt::Horizontal, Qt::DisplayRole),
             QVariant(u(u"月額目安")));
         QCOMPARE(header->visualIndex(kEstimateColumn), header->visualIndex(3) + 1);
@@ -285,8 +441,10 @@ private slots:
 
         w.FormEstimate()->setText(QStringLiteral("10"));
         w.Command1()->click();
-        QCOMPARE(header->visualIndex(kEstimateColumn), header->count() - 1);
+        QCOMPARE(header->visualIndex(kEstimateColumn), header->count() - 2);
         QCOMPARE(header->sectionSize(kEstimateColumn), 77);
+        // The total stays beside the estimate it adds the calls to.
+        QCOMPARE(header->visualIndex(kTotalColumn), header->count() - 1);
     }
 
     void fileMenuSitsBeforeHelp()

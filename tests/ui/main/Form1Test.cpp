@@ -47,8 +47,25 @@ QString u(const char16_t* text)
 }
 
 constexpr char16_t kEstimateTip[]
-    = u"月に接続する時間を入力すると、一覧に月額の目安を表示します。"
+    = u"月に接続する時間を入力すると、一覧に月額の目安と電話代込みの額を表示します。"
       u"1.5 (1時間30分) のように小数でも入力できます。空白なら表示しません。";
+
+// The call charge's controls on the hours page, in their focus order.
+QList<QWidget*> callControls(const Form1& w)
+{
+    const CriteriaPages& c = *w.TabRTF();
+    return { c.FormNightHours(), c.FormCallYen(), c.FormCallMinutes(), c.FormNationwideYen(),
+        c.FormNationwideMinutes(), c.FormNightService(), c.FormNightFee() };
+}
+
+constexpr char16_t kLocalTip[] = u"アクセスポイントが市外局番の地域にあるときの通話料金です。"
+                                 u"「円」と「分」で入力します (10円/3分)。";
+constexpr char16_t kNationwideTip[] = u"全国一律料金のアクセスポイントにかけるときの通話料金です。"
+                                      u"「円」と「分」で入力します (10円/3分)。";
+constexpr char16_t kNightTip[] = u"月の利用時間のうち、夜間 (23時から8時) に接続する時間です。"
+                                 u"月の利用時間より長くはできません。";
+constexpr char16_t kServiceTip[] = u"市内の番号の夜間の通話が定額になるサービスです。"
+                                   u"夜間の時間は月額料金だけになります。";
 
 // Every criteria control of the window.
 QList<QWidget*> criteriaControls(const Form1& w)
@@ -56,6 +73,7 @@ QList<QWidget*> criteriaControls(const Form1& w)
     QList<QWidget*> list { w.FormFirst(), w.FormHome(), w.FormHour(), w.FormMoney1(),
         w.FormMoney2(), w.Place1(), w.FormKotei(), w.FormJuko(), w.FormJuryo(), w.FormShiharai(),
         w.Piafs(), w.Command3(), w.FormEstimate() };
+    list += callControls(w);
     for (int i = 0; i < 7; ++i)
         list.append(w.Modem(i));
     for (int i = 0; i < 3; ++i)
@@ -65,8 +83,13 @@ QList<QWidget*> criteriaControls(const Form1& w)
 
 QList<QLineEdit*> textFields(const Form1& w)
 {
-    return { w.FormFirst(), w.FormHome(), w.FormHour(), w.FormMoney1(), w.FormMoney2(), w.Place1(),
-        w.FormEstimate() };
+    QList<QLineEdit*> fields { w.FormFirst(), w.FormHome(), w.FormHour(), w.FormMoney1(),
+        w.FormMoney2(), w.Place1(), w.FormEstimate() };
+    for (QWidget* control : callControls(w)) {
+        if (auto* field = qobject_cast<QLineEdit*>(control))
+            fields.append(field);
+    }
+    return fields;
 }
 
 bool looksGreyed(const QLineEdit* field)
@@ -108,13 +131,14 @@ void focusOn(Form1& w, QWidget* control)
 // group, the enabled controls and the shown list are stops.
 QList<QWidget*> focusStops(const Form1& w)
 {
-    const QList<QWidget*> order { w.Place1(), w.FormPlace2(0), w.FormMoney1(), w.FormMoney2(),
+    QList<QWidget*> order { w.Place1(), w.FormPlace2(0), w.FormMoney1(), w.FormMoney2(),
         w.FormFirst(), w.FormHour(), w.FormKotei(), w.FormJuko(), w.FormJuryo(), w.Modem(0),
         w.Modem(1), w.Modem(2), w.Modem(3), w.Modem(4), w.Modem(5), w.Modem(6), w.FormHome(),
         w.FormCgi(0), w.Command1(), w.Command3(), w.Command2(), w.TabRTF()->tabBar(), w.ListView1(),
         w.FormCgi(1), w.FormPlace2(1), w.FormPlace2(2), w.FormCgi(2), w.Piafs(), w.FormShiharai(),
         w.FormEstimate() };
     QList<QWidget*> stops;
+    order += callControls(w);
     for (QWidget* widget : order) {
         const auto* option = qobject_cast<QRadioButton*>(widget);
         if (widget->isEnabled() && (option == nullptr || option->isChecked())
@@ -342,6 +366,17 @@ private slots:
             { "Frame5", u"自作のCGIﾌﾟﾛｸﾞﾗﾑが使用できるかどうかを指定します。" },
             { "Label13", kEstimateTip },
             { "FormEstimate", kEstimateTip },
+            { "Label15", kLocalTip },
+            { "FormCallYen", kLocalTip },
+            { "FormCallMinutes", kLocalTip },
+            { "Label18", kNationwideTip },
+            { "FormNationwideYen", kNationwideTip },
+            { "FormNationwideMinutes", kNationwideTip },
+            { "Label21", kNightTip },
+            { "FormNightHours", kNightTip },
+            { "FormNightService", kServiceTip },
+            { "Label23", kServiceTip },
+            { "FormNightFee", kServiceTip },
         };
         QSet<QWidget*> tipped;
         for (const Tip& tip : tips) {
@@ -369,6 +404,10 @@ private slots:
             { "Label7", u"基本時間(&H):", w.FormHour() },
             { "Label9", u"無料のホームページ容量(&H)", w.FormHome() },
             { "Label13", u"月の利用時間(&U):", w.FormEstimate() },
+            { "Label15", u"市内の通話料(&L):", w.TabRTF()->FormCallYen() },
+            { "Label18", u"全国一律の通話料(&Z):", w.TabRTF()->FormNationwideYen() },
+            { "Label21", u"うち夜間(&Y):", w.TabRTF()->FormNightHours() },
+            { "Label23", u"月額(&G):", w.TabRTF()->FormNightFee() },
         };
         for (const Buddy& buddy : buddies) {
             auto* label = w.findChild<QLabel*>(QString::fromLatin1(buddy.label));
@@ -391,12 +430,13 @@ private slots:
     void focusOrder()
     {
         Form1& w = *m_window;
-        const QList<QWidget*> expected { w.Place1(), w.FormPlace2(0), w.FormMoney1(),
-            w.FormMoney2(), w.FormFirst(), w.FormHour(), w.FormKotei(), w.FormJuko(), w.FormJuryo(),
-            w.Modem(0), w.Modem(1), w.Modem(2), w.Modem(3), w.Modem(4), w.Modem(5), w.Modem(6),
-            w.FormHome(), w.FormCgi(0), w.Command1(), w.Command3(), w.Command2(),
-            w.TabRTF()->tabBar(), w.ListView1(), w.FormCgi(1), w.FormPlace2(1), w.FormPlace2(2),
-            w.FormCgi(2), w.Piafs(), w.FormShiharai(), w.FormEstimate() };
+        QList<QWidget*> expected { w.Place1(), w.FormPlace2(0), w.FormMoney1(), w.FormMoney2(),
+            w.FormFirst(), w.FormHour(), w.FormKotei(), w.FormJuko(), w.FormJuryo(), w.Modem(0),
+            w.Modem(1), w.Modem(2), w.Modem(3), w.Modem(4), w.Modem(5), w.Modem(6), w.FormHome(),
+            w.FormCgi(0), w.Command1(), w.Command3(), w.Command2(), w.TabRTF()->tabBar(),
+            w.ListView1(), w.FormCgi(1), w.FormPlace2(1), w.FormPlace2(2), w.FormCgi(2), w.Piafs(),
+            w.FormShiharai(), w.FormEstimate() };
+        expected += callControls(w);
         QList<QWidget*> chain;
         QWidget* next = w.Place1();
         do {

@@ -44,7 +44,7 @@ private slots:
         QVERIFY(model.text(0, kEstimateColumn).isEmpty());
 
         model.setEstimateShown(true);
-        QCOMPARE(model.columnCount(), ResultRow::ColumnCount + 1);
+        QCOMPARE(model.columnCount(), ResultRow::ColumnCount + 2);
         QCOMPARE(model.headerData(kEstimateColumn, Qt::Horizontal, Qt::DisplayRole).toString(),
             QStringLiteral("月額目安"));
         model.sort(kEstimateColumn, Qt::AscendingOrder);
@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(lines.size(), 4); // header, two rows, and the last line's end
         QVERIFY(lines[3].isEmpty());
         const QStringList header = lines[0].split(QLatin1Char('\t'));
-        QCOMPARE(header.size(), ResultRow::ColumnCount + 1);
+        QCOMPARE(header.size(), ResultRow::ColumnCount + 2);
         QCOMPARE(header[0], QStringLiteral("入会金"));
         QCOMPARE(header[1], QStringLiteral("プロバイダー名"));
         QCOMPARE(header[3], QStringLiteral("料金(月あたり)"));
@@ -93,7 +93,8 @@ private slots:
         QVERIFY(lines[1].startsWith(QStringLiteral("      0円\t\"'=CMD()\"\t")));
         QVERIFY(lines[1].contains(QStringLiteral("\t    100円\t")));
         QVERIFY(lines[2].startsWith(QStringLiteral("      0円\t\"Tab\there\"\t")));
-        QVERIFY(lines[2].endsWith(QStringLiteral("http://a.example/")));
+        // The total with the calls, empty here, follows in its own column.
+        QVERIFY(lines[2].endsWith(QStringLiteral("http://a.example/\t")));
     }
 
     // Text from the data never reaches a clipboard or a file with a control a
