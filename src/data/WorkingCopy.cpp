@@ -167,9 +167,9 @@ struct SizeRefused
 {
 };
 
-// The one refusal of content too large to search, before any of it is read,
-// for the working copy and for the read into memory alike. An engine that
-// streams the file instead of holding it would lift it here.
+// The one refusal of content too large to search, before any of it is read:
+// the working copy's size and row numbers are int32. The streaming engine
+// holds only a ring of chunks and takes any size.
 void refuseTooLarge(std::uint64_t size)
 {
     if (size > kMaxDataSize)
@@ -418,7 +418,7 @@ std::int32_t StreamDataFile(const std::filesystem::path& source,
     bool grew = false;
     std::int32_t result = kExpandDamaged;
     try {
-        result = resultOf(SzddFile::copyTo(
+        const std::int64_t copied = SzddFile::copyTo(
             in,
             [&](const unsigned char* data, std::size_t size) {
                 // A plain file that grew since its size was taken.
@@ -430,12 +430,13 @@ std::int32_t StreamDataFile(const std::filesystem::path& source,
                 return push(std::string_view(reinterpret_cast<const char*>(data), size));
             },
             [&](std::uint64_t size) {
-                refuseTooLarge(size);
                 announce(size);
                 announced = size;
-            }));
-    } catch (const SizeRefused&) {
-        return kExpandTooLarge;
+            });
+        // Streamed, the content has no bound: its size is all that is capped.
+        result = copied > std::numeric_limits<std::int32_t>::max()
+            ? std::numeric_limits<std::int32_t>::max()
+            : resultOf(copied);
     } catch (const std::bad_alloc&) {
         return kExpandOutOfMemory;
     }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
@@ -238,6 +239,8 @@ TEST_P(ExpandFault, StreamingTheSourceGivesTheSameCode)
 {
     if (std::string_view(GetParam().name).starts_with("destination"))
         GTEST_SKIP() << "streaming writes no copy";
+    if (std::string_view(GetParam().name).starts_with("tooLarge"))
+        GTEST_SKIP() << "streaming takes any size";
     const fs::path dir = scratch();
     const fs::path source = GetParam().arrange(dir).first;
     const std::size_t descriptors = openDescriptors();
@@ -249,6 +252,26 @@ TEST_P(ExpandFault, StreamingTheSourceGivesTheSameCode)
 
 INSTANTIATE_TEST_SUITE_P(Faults, ExpandFault, ::testing::ValuesIn(faults()),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The size that a working copy refuses streams through whole.
+TEST(StreamDataFile, TakesAPlainFileOfTwoGibibytesAndMore)
+{
+    const fs::path dir = scratch();
+    writeBytes(dir / "kumoroku.dat", "data");
+    const std::uint64_t size = (std::uint64_t { 2 } << 30) + 3;
+    fs::resize_file(dir / "kumoroku.dat", size);
+    std::uint64_t announced = 0;
+    std::uint64_t pushed = 0;
+    EXPECT_EQ(StreamDataFile(
+                  dir / "kumoroku.dat", [&](std::uint64_t s) { announced = s; },
+                  [&](std::string_view piece) {
+                      pushed += piece.size();
+                      return true;
+                  }),
+        std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(announced, size);
+    EXPECT_EQ(pushed, size);
+}
 
 TEST(ExpandDataFile, UnreadableFileGivesMinusThree)
 {
