@@ -11,6 +11,7 @@
 #include "data/IspRecordReader.h"
 #include "platform/text/JapaneseText.h"
 #include "search/ParallelSearch.h"
+#include "search/RowWriter.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchRun.h"
 
@@ -23,16 +24,10 @@ namespace {
 
 using namespace kumoroku;
 
-// Every column and the estimate, and the first row marked.
+// Every column and the estimate; the separator tells the first row.
 void encodeRow(std::string& out, const ResultRow& row, bool first)
 {
-    out += first ? "<first>" : "";
-    for (const std::u16string& column : row.columns) {
-        out += text::toUtf8(column);
-        out += '|';
-    }
-    out += text::toUtf8(row.estimate);
-    out += '\n';
+    appendJsonRow(out, row, first, true);
 }
 
 class Hooks final : public SearchLoopHooks

@@ -469,7 +469,8 @@ ParallelSearch::Outcome ParallelSearch::run(
     unsigned threads = m_options.threads;
     if (threads == 0)
         threads = std::max(1U, std::thread::hardware_concurrency());
-    Run run(m_criteria, m_encoder, m_options, std::size_t { threads } * 3);
+    // Two chunks a worker: one it resolves, one waiting for it or for the merge.
+    Run run(m_criteria, m_encoder, m_options, std::size_t { threads } * 2 + 2);
 
     Outcome outcome;
     {

@@ -41,11 +41,11 @@ public:
     struct Options
     {
         unsigned threads = 0; // worker threads; 0: one for each processor
-        std::size_t chunkBytes = std::size_t { 1 } << 20; // at least, up to the next line end
+        std::size_t chunkBytes = std::size_t { 1 } << 19; // at least, up to the next line end
         // Rows held in memory while the source still runs; beyond that they
         // wait in a spool in spoolFolder (unset: the program's temporary
         // folder; empty: none, they stay in memory).
-        std::size_t heldBytes = std::size_t { 1 } << 25;
+        std::size_t heldBytes = std::size_t { 1 } << 23;
         std::optional<std::string> spoolFolder;
     };
 
