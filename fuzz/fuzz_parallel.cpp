@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string out;
     const ParallelSearch::Outcome outcome = search.run(
         [&](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push) {
-            announce(content.size());
+            announce(content.size(), data[3] % 3 == 0);
             for (std::size_t at = 0; at < content.size(); at += piece)
                 if (!push(std::string_view(content).substr(at, piece)))
                     return -1;

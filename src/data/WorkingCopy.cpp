@@ -2,6 +2,7 @@
 
 #include "platform/SzddFile.h"
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -406,13 +407,19 @@ std::int32_t ExpandDataFile(
 }
 
 std::int32_t StreamDataFile(const std::filesystem::path& source,
-    const std::function<void(std::uint64_t size)>& announce,
+    const std::function<void(std::uint64_t size, bool plain)>& announce,
     const std::function<bool(std::string_view piece)>& push)
 {
     OpenedSource opened;
     if (const std::int32_t missing = opened.open(source); missing < 0)
         return missing;
     SzddFile& in = opened.file;
+    // Without the magic the file is passed through as it is.
+    std::array<unsigned char, platform::kSzddMagic.size()> head {};
+    const bool plain = !in.isOpen()
+        || ::pread(in.descriptor(), head.data(), head.size(), 0)
+            != static_cast<ssize_t>(head.size())
+        || head != platform::kSzddMagic;
     std::uint64_t announced = 0;
     std::uint64_t pushed = 0;
     bool grew = false;
@@ -430,7 +437,7 @@ std::int32_t StreamDataFile(const std::filesystem::path& source,
                 return push(std::string_view(reinterpret_cast<const char*>(data), size));
             },
             [&](std::uint64_t size) {
-                announce(size);
+                announce(size, plain);
                 announced = size;
             });
         // Streamed, the content has no bound: its size is all that is capped.

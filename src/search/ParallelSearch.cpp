@@ -108,7 +108,14 @@ public:
     {
     }
 
-    // The source's side, on its thread. Appends the piece to the chunk being
+    // The source's side, on its thread.
+    void announce(bool plain)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_plain = plain;
+    }
+
+    // Appends the piece to the chunk being
     // filled and passes on every chunk that reaches its size and a line end.
     bool push(std::string_view piece)
     {
@@ -240,7 +247,7 @@ public:
             return written;
         };
         const auto write = [&](std::string_view bytes) {
-            if (!released && sourceSucceeded() && !release())
+            if (!released && mayRelease() && !release())
                 return false;
             if (bytes.empty())
                 return true;
@@ -361,10 +368,11 @@ private:
         return outcome;
     }
 
-    bool sourceSucceeded()
+    // A plain file's rows go at once; an expansion's once it has succeeded.
+    bool mayRelease()
     {
         const std::lock_guard lock(m_mutex);
-        return m_sourceDone && m_sourceResult >= 0;
+        return m_plain || (m_sourceDone && m_sourceResult >= 0);
     }
 
     // On the source's thread: waits until the next chunk's buffer has been
@@ -444,6 +452,7 @@ private:
     std::condition_variable m_workCv; // a chunk was published, or stop
     std::condition_variable m_doneCv; // a chunk is done, the source ended, or stop
     std::condition_variable m_freeCv; // a chunk was merged, or stop
+    bool m_plain = false;
     bool m_sourceDone = false;
     std::int32_t m_sourceResult = 0;
     std::size_t m_filled = 0; // chunks the source has filled
@@ -479,8 +488,9 @@ ParallelSearch::Outcome ParallelSearch::run(
             threadsRunning.reserve(threads + 1);
             threadsRunning.emplace_back([&run, &source] {
                 try {
-                    run.sourceEnded(source([](std::uint64_t) {},
-                        [&run](std::string_view piece) { return run.push(piece); }));
+                    run.sourceEnded(
+                        source([&run](std::uint64_t, bool plain) { run.announce(plain); },
+                            [&run](std::string_view piece) { return run.push(piece); }));
                 } catch (...) {
                     run.sourceEnded(-1);
                     run.fail(std::current_exception());
@@ -514,7 +524,7 @@ ParallelSearch::Outcome ParallelSearch::run(
 {
     return run(
         [content](const Announce& announce, const Push& push) -> std::int32_t {
-            announce(content.size());
+            announce(content.size(), true);
             return push(content) ? 0 : -1;
         },
         sink, keepGoing);

@@ -49,12 +49,15 @@ public:
         std::optional<std::string> spoolFolder;
     };
 
-    // Hands the content over on a thread of its own: first its size
-    // (announce, which the search does not need), then the bytes in pieces
-    // (push; false asks it to give up).
-    // Returns zero or more when the whole content came, else a negative code;
-    // no row is written before the source has returned zero or more.
-    using Announce = std::function<void(std::uint64_t size)>;
+    // Hands the content over on a thread of its own: first its size and
+    // whether it is a plain file's own bytes (announce), then the bytes in
+    // pieces (push; false asks it to give up).
+    // Returns zero or more when the whole content came, else a negative code.
+    // An expansion can turn out damaged at its end: none of its rows is
+    // written before the source has returned zero or more. A plain file's
+    // rows are written as they are found; should it change while it is read,
+    // the negative code comes after them.
+    using Announce = std::function<void(std::uint64_t size, bool plain)>;
     using Push = std::function<bool(std::string_view piece)>;
     using Source = std::function<std::int32_t(const Announce& announce, const Push& push)>;
 

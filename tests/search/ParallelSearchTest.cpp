@@ -7,6 +7,7 @@
 #include "support/TestFiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -81,15 +82,15 @@ ParallelSearch::Options engineOptions(unsigned threads, std::size_t chunkBytes,
 
 // The content comes in pieces of pieceBytes (0: in one), as a data file's
 // expansion hands it over, so that the pieces end at other places than the
-// chunks.
+// chunks; an expansion's rows are held back to the end, a plain file's not.
 Searched parallel(const SearchCriteria& criteria, std::string_view content,
-    const ParallelSearch::Options& options, std::size_t pieceBytes = 0)
+    const ParallelSearch::Options& options, std::size_t pieceBytes = 0, bool plain = false)
 {
     Searched s;
     ParallelSearch search(criteria, encodeRow, options);
     const auto source = [&](const ParallelSearch::Announce& announce,
                             const ParallelSearch::Push& push) -> std::int32_t {
-        announce(content.size());
+        announce(content.size(), plain);
         const std::size_t step = pieceBytes == 0 ? content.size() : pieceBytes;
         for (std::size_t at = 0; at < content.size(); at += step)
             if (!push(content.substr(at, step)))
@@ -294,11 +295,14 @@ TEST(ParallelSearch, GivesTheSequentialRowsOnGeneratedData)
         for (const auto& [held, folder] :
             { std::pair { std::size_t { 300 }, testfiles::testFolder().string() },
                 std::pair { std::size_t { 0 }, std::string() } }) {
-            const Searched got = parallel(criteria, content, engineOptions(6, 64, held, folder), 7);
-            SCOPED_TRACE(
-                std::string(set.name) + ", held " + std::to_string(held) + " in '" + folder + "'");
-            ASSERT_TRUE(sameRows(got.out, want.out));
-            ASSERT_EQ(got.rows, want.rows);
+            for (const bool plain : { false, true }) {
+                const Searched got
+                    = parallel(criteria, content, engineOptions(6, 64, held, folder), 7, plain);
+                SCOPED_TRACE(std::string(set.name) + ", held " + std::to_string(held) + " in '"
+                    + folder + "'" + (plain ? ", plain" : ""));
+                ASSERT_TRUE(sameRows(got.out, want.out));
+                ASSERT_EQ(got.rows, want.rows);
+            }
         }
     }
 }
@@ -380,7 +384,7 @@ TEST(ParallelSearch, WritesNothingWhenTheSourceFails)
         std::string out;
         const ParallelSearch::Outcome outcome = search.run(
             [&](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push) {
-                announce(content.size());
+                announce(content.size(), false);
                 for (std::size_t at = 0; at < delivered; at += 100)
                     push(std::string_view(content).substr(
                         at, std::min<std::size_t>(100, delivered - at)));
@@ -399,6 +403,39 @@ TEST(ParallelSearch, WritesNothingWhenTheSourceFails)
     }
 }
 
+// A plain file's rows go out while it is still read; should it then fail,
+// the failure comes after them and no count is given.
+TEST(ParallelSearch, WritesAPlainFilesRowsAsTheyAreFound)
+{
+    std::string content = readBytes(testing::fixturePath("search.dat"));
+    for (int i = 0; i < 6; ++i)
+        content += content;
+    ParallelSearch search(ReadSearchCriteria({}), encodeRow, engineOptions(4, 64));
+    std::atomic<bool> written = false;
+    bool writtenBeforeTheEnd = false;
+    std::string out;
+    const ParallelSearch::Outcome outcome = search.run(
+        [&](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push) {
+            announce(content.size(), true);
+            push(content);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!written && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            writtenBeforeTheEnd = written;
+            return -5;
+        },
+        [&](std::string_view bytes) {
+            out += bytes;
+            written = true;
+            return true;
+        },
+        [] { return true; });
+    EXPECT_TRUE(writtenBeforeTheEnd);
+    EXPECT_FALSE(out.empty());
+    EXPECT_EQ(outcome.sourceResult, -5);
+    EXPECT_EQ(outcome.rowNumber, 0);
+}
+
 // A stop while the data file is still coming lists nothing: the rows held
 // back are dropped, and the source is told to give up.
 TEST(ParallelSearch, StopsWhileTheSourceStillRuns)
@@ -412,7 +449,7 @@ TEST(ParallelSearch, StopsWhileTheSourceStillRuns)
     int asked = 0;
     const ParallelSearch::Outcome outcome = search.run(
         [&](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push) {
-            announce(content.size());
+            announce(content.size(), false);
             push(std::string_view(content).substr(0, content.size() / 2));
             while (push({}))
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
