@@ -4,8 +4,8 @@
 // hands over and the criteria; each further byte adds one fragment of a data
 // file (whole records of two ISPs with shared and other access points, header
 // records, CR, LF and CRLF, quotes and quoted line breaks, lone lead bytes,
-// blank lines, one line over the reader's bound), so that every kind of
-// border lands at chunk edges.
+// blank lines, lines over many chunks and one over the reader's bound), so
+// that every kind of border lands at chunk edges.
 
 #include "FuzzSupport.h"
 #include "data/IspRecordReader.h"
@@ -101,9 +101,14 @@ std::string recipe(std::string_view steps)
             data += "short,line\r";
             break;
         case 14:
-            if (!longLine)
-                data.append(IspRecordReader::kMaxLineBytes + (byte >> 4), 'r');
-            longLine = true;
+            // Now and then one line over the bound (it costs milliseconds),
+            // else one that spans many chunks.
+            if (byte == 14 && !longLine) {
+                data.append(IspRecordReader::kMaxLineBytes + 1, 'r');
+                longLine = true;
+            } else {
+                data.append(std::size_t { 300 } * (byte >> 4), 'r');
+            }
             break;
         default:
             data += record(nameA, fee, "045_", "x\"y") + "\n";
