@@ -3,6 +3,7 @@
 // KUMOROKU_BENCH_DATA names the folder holding plain-N.dat and szdd-N.dat.
 
 #include "data/WorkingCopy.h"
+#include "platform/SzddFile.h"
 #include "platform/text/CellWidth.h"
 #include "platform/text/JapaneseText.h"
 #include "search/RowWriter.h"
@@ -51,6 +52,36 @@ void expandOurs(benchmark::State& state, const fs::path& szdd)
     }
     state.SetBytesProcessed(bytes);
     fs::remove(out);
+}
+
+// The expansion alone, into memory, as the command line on all cores
+// streams it: no file written, one buffer reused across runs.
+void expandMemory(benchmark::State& state, const fs::path& szdd)
+{
+    platform::SzddFile source;
+    if (!source.openRead(szdd)) {
+        state.SkipWithError("cannot open the data file");
+        return;
+    }
+    std::string content;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        content.clear();
+        const std::int64_t size = platform::SzddFile::copyTo(
+            source,
+            [&content](const unsigned char* data, std::size_t length) {
+                content.append(reinterpret_cast<const char*>(data), length);
+                return true;
+            },
+            [&content](std::uint64_t total) { content.reserve(total); });
+        if (size < 0) {
+            state.SkipWithError("the expansion failed");
+            return;
+        }
+        benchmark::DoNotOptimize(content.data());
+        bytes += size;
+    }
+    state.SetBytesProcessed(bytes);
 }
 
 void expandMspack(benchmark::State& state, const fs::path& szdd)
@@ -196,6 +227,8 @@ int main(int argc, char** argv)
         if (!fs::exists(plain) || !fs::exists(szdd))
             continue;
         benchmark::RegisterBenchmark(("expand/ours/" + n).c_str(), expandOurs, szdd)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("expand/memory/" + n).c_str(), expandMemory, szdd)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("expand/libmspack/" + n).c_str(), expandMspack, szdd)
             ->Unit(benchmark::kMillisecond);

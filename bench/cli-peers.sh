@@ -9,6 +9,13 @@
 #     N...    the record counts to time
 # KUMOROKU_BENCH_BEFORE=OTHER-SEARCH times a second build as "before" in
 # the same rounds (the one the change started from).
+# The peers list the rows the search lists on the generated data: their
+# "stateless" filter, every rule but the repeated-provider one, which drops
+# nothing there and which they can only state as a window over the file's
+# order (KUMOROKU_BENCH_PEER_MODE=default: DuckDB then takes a minute and
+# 18 GB at 10,000,000 records); =plain keeps only the header and
+# access-point rules (the peers' filter before they listed the same rows). KUMOROKU_BENCH_PLAIN_PEERS=1
+# also times both peers in the plain mode, as duckdb-plain and polars-plain.
 # Prints min / median seconds of each command and the medians of the
 # per-round ratios; output is discarded, the first run of each is not counted.
 set -euo pipefail
@@ -26,12 +33,16 @@ trap 'rm -rf "$OUT"' EXIT
 export TMPDIR="$OUT/"
 
 cmd_search() { "$SEARCH" --data "$DATA/szdd-$1.dat" --format tsv; }
-cmd_duckdb() { node "$PEERS/duckdb-filter.mjs" "$DATA/utf8-$1.csv" default; }
-cmd_polars() { node "$PEERS/polars-filter.mjs" "$DATA/utf8-$1.csv" default; }
+MODE="${KUMOROKU_BENCH_PEER_MODE:-stateless}"
+cmd_duckdb() { node "$PEERS/duckdb-filter.mjs" "$DATA/utf8-$1.csv" "$MODE"; }
+cmd_polars() { node "$PEERS/polars-filter.mjs" "$DATA/utf8-$1.csv" "$MODE"; }
+cmd_duckdb-plain() { node "$PEERS/duckdb-filter.mjs" "$DATA/utf8-$1.csv" plain; }
+cmd_polars-plain() { node "$PEERS/polars-filter.mjs" "$DATA/utf8-$1.csv" plain; }
 cmd_iconv() { iconv -f CP932 -t UTF-8 "$DATA/plain-$1.dat"; }
 cmd_before() { "$KUMOROKU_BENCH_BEFORE" --data "$DATA/szdd-$1.dat" --format tsv; }
 NAMES=(search duckdb polars iconv)
 [ -n "${KUMOROKU_BENCH_BEFORE:-}" ] && NAMES+=(before)
+[ "${KUMOROKU_BENCH_PLAIN_PEERS:-0}" = 1 ] && NAMES+=(duckdb-plain polars-plain)
 
 time_once() {
     local s e

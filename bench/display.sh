@@ -42,8 +42,8 @@ PLAIN=""
 UTF8=""
 cmd_search1() { "$SEARCH" --data "$SZDD" --format tsv "${ONE_THREAD[@]}"; }
 cmd_search() { "$SEARCH" --data "$SZDD" --format tsv; }
-cmd_duckdb() { node "$PEERS/duckdb-filter.mjs" "$UTF8" default; }
-cmd_polars() { node "$PEERS/polars-filter.mjs" "$UTF8" default; }
+cmd_duckdb() { node "$PEERS/duckdb-filter.mjs" "$UTF8" stateless; }
+cmd_polars() { node "$PEERS/polars-filter.mjs" "$UTF8" stateless; }
 cmd_iconv() { iconv -f CP932 -t UTF-8 "$PLAIN"; }
 
 # time_once NAME N: one run of NAME at N records; appends its seconds to

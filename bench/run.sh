@@ -240,14 +240,15 @@ echo
 echo "Machine: $(nproc) processors, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
 echo
 echo "SZDD expansion (MB/s of output)"
-printf '  %-9s %12s %12s %12s %10s %10s\n' records ours libmspack msexpand ours/mspack ours/msexp
+printf '  %-9s %12s %12s %12s %12s %10s %10s\n' records ours "in memory" libmspack msexpand ours/mspack ours/msexp
 for n in "${SIZES[@]}"; do
     size=$(stat -c %s "$DATA/plain-$n.dat")
     ours=$(awk -v b="$(bench_value "expand/ours/$n" bytes_per_second)" 'BEGIN { printf "%.1f", b / 1e6 }')
+    memory=$(awk -v b="$(bench_value "expand/memory/$n" bytes_per_second)" 'BEGIN { printf "%.1f", b / 1e6 }')
     mspack=$(awk -v b="$(bench_value "expand/libmspack/$n" bytes_per_second)" 'BEGIN { printf "%.1f", b / 1e6 }')
     msexp="not run"
     [ -n "${T[msexpand.$n]}" ] && msexp=$(mb_per_second "$size" "${T[msexpand.$n]}")
-    printf '  %-9s %12s %12s %12s %10s %10s\n' "$n" "$ours" "$mspack" "$msexp" \
+    printf '  %-9s %12s %12s %12s %12s %10s %10s\n' "$n" "$ours" "$memory" "$mspack" "$msexp" \
         "$(div "$ours" "$mspack")" "$(div "$ours" "$msexp")"
 done
 echo

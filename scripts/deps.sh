@@ -8,8 +8,9 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config
     # the windows
     qt6-base-dev libgl-dev
-    # Japanese UI font for the windows and the screenshots
-    fonts-ipafont-gothic
+    # Japanese UI font for the windows and the screenshots, and Qt's own
+    # Japanese texts (file dialog, context menus)
+    fonts-ipafont-gothic qt6-translations-l10n
     # tests: GoogleTest, a real X server for screenshots, SZDD tools that no one here wrote
     libgtest-dev libgmock-dev xvfb xauth mscompress
     # the command line: terminal cell widths from Unicode's tables
@@ -26,6 +27,9 @@ PACKAGES=(
     xdotool
     # benchmarks: libmspack and the tools a user would script a search with
     libbenchmark-dev libmspack-dev miller gawk time
+    # tests: the windows read from the accessibility bus, as a screen reader
+    # reads them
+    at-spi2-core dbus-daemon python3-pyatspi
     # fuzzing and memory checks
     clang-14 libclang-rt-14-dev valgrind
     # installing: icon export (Qt SVG), manual pages, the desktop's validators,

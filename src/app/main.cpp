@@ -5,6 +5,7 @@
 #include "search/SearchSession.h"
 #include "search/SearchStatus.h"
 #include "ui/main/Form1.h"
+#include "ui/main/QtTranslation.h"
 #include "ui/main/UiLook.h"
 
 #include <QApplication>
@@ -113,6 +114,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QLatin1String(kumoroku::kVersion));
     // Lets a desktop group the windows with the launcher and find the icon.
     QGuiApplication::setDesktopFileName(QLatin1String(kumoroku::kAppId));
+    kumoroku::installQtJapanese();
     kumoroku::registerJapaneseUiFont();
     QApplication::setFont(kumoroku::japaneseUiFont());
     QApplication::setWindowIcon(kumoroku::applicationIcon());

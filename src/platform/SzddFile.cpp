@@ -1,6 +1,7 @@
 #include "platform/SzddFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,9 +19,14 @@ constexpr std::size_t kInputSize = std::size_t { 1 } << 16;
 constexpr std::size_t kOutputSize = std::size_t { 1 } << 18;
 // One control byte and its eight items: the most input a group needs.
 constexpr std::size_t kGroupInput = 17;
+// Read past a group's input by the word copy of a literal run.
+constexpr std::size_t kWordSlack = 7;
 // The most output one group can give (eight matches of 18 bytes).
 constexpr std::size_t kGroupOutput = 144;
 constexpr std::size_t kMaxMatch = 18;
+// The most a match copy writes: three words, for a match less than its
+// longest length behind.
+constexpr std::size_t kMatchWrite = 24;
 
 std::int64_t fail(SzddError error)
 {
@@ -34,7 +40,7 @@ std::int64_t fail(SzddError error)
 struct Buffers
 {
     unsigned char input[kInputSize];
-    unsigned char output[kSzddWindowSize + kOutputSize + kGroupOutput + kMaxMatch];
+    unsigned char output[kSzddWindowSize + kOutputSize + kGroupOutput + kMatchWrite];
 };
 
 class Input final
@@ -117,6 +123,88 @@ std::int64_t copyPlain(Input& in, const SzddFile::Sink& out)
     }
 }
 
+// Copies one match of up to kMaxMatch bytes from distance bytes behind op
+// and returns the new end. It may write up to kMatchWrite bytes in all;
+// those past the match land in slack and are overwritten by what follows.
+inline unsigned char* copyMatch(unsigned char* op, unsigned distance, unsigned length)
+{
+    const unsigned char* const from = op - distance;
+    if (distance >= kMaxMatch) {
+        // Copying the longest length at once is cheaper than a loop.
+        std::memcpy(op, from, kMaxMatch);
+    } else if (distance >= 8) {
+        // A word never overlaps the bytes it is copied from, and each word
+        // reads only bytes already written.
+        for (std::size_t at = 0; at < kMatchWrite; at += 8)
+            std::memcpy(op + at, from + at, 8);
+    } else if (distance == 1) {
+        // A run of one byte, such as the blanks that pad the amounts.
+        std::memset(op, *from, kMaxMatch);
+    } else {
+        for (unsigned i = 0; i < length; ++i)
+            op[i] = from[i];
+    }
+    return op + length;
+}
+
+// Decodes the match at ip into op; ring is the window position of the byte
+// at base, as the format counts it.
+inline void decodeMatch(
+    unsigned char*& ip, unsigned char*& op, const unsigned char* base, unsigned ring)
+{
+    const unsigned offset = ip[0] | ((ip[1] & 0xF0U) << 4);
+    const unsigned length = (ip[1] & 0x0FU) + 3;
+    ip += 2;
+    const unsigned here = ring + static_cast<unsigned>(op - base);
+    const unsigned distance = ((here - offset - 1) & (kSzddWindowSize - 1)) + 1;
+    op = copyMatch(op, distance, length);
+}
+
+// Decodes one group whose whole input, and kWordSlack bytes more, are
+// buffered: a run of literals is copied as one word, the bytes past it
+// being read from the buffer and written into slack.
+inline void decodeGroup(
+    unsigned char*& ip, unsigned char*& op, const unsigned char* base, unsigned ring)
+{
+    unsigned control = *ip++;
+    unsigned left = 8;
+    for (;;) {
+        // The control's bits above the items left are clear, so a run ends
+        // with the group at the latest.
+        const auto run = static_cast<unsigned>(std::countr_one(control));
+        std::memcpy(op, ip, 8);
+        op += run;
+        ip += run;
+        left -= run;
+        if (left == 0)
+            return;
+        decodeMatch(ip, op, base, ring);
+        control >>= run + 1;
+        if (--left == 0)
+            return;
+    }
+}
+
+// decodeGroup() for a group that the input may end inside: false when it
+// does.
+bool decodeLastGroup(unsigned char*& ip, const unsigned char* end, unsigned char*& op,
+    const unsigned char* base, unsigned ring)
+{
+    const unsigned control = *ip++;
+    for (unsigned item = 0; item < 8; ++item) {
+        if (control & (1U << item)) {
+            if (ip == end)
+                return false;
+            *op++ = *ip++;
+        } else {
+            if (end - ip < 2)
+                return false;
+            decodeMatch(ip, op, base, ring);
+        }
+    }
+    return true;
+}
+
 // Expands the LZSS stream that follows the header, stopping at the
 // declared length.
 std::int64_t expand(Input& in, const SzddFile::Sink& out, std::uint64_t declared, Buffers& buffers)
@@ -139,52 +227,31 @@ std::int64_t expand(Input& in, const SzddFile::Sink& out, std::uint64_t declared
         return true;
     };
 
-    bool ended = false;
-    while (!ended && produced() < declared) {
+    while (produced() < declared) {
         if (op >= flushAt && !flush())
             return fail(SzddError::Write);
-        if (!in.fill(kGroupInput))
+        if (!in.fill(kGroupInput + kWordSlack))
             return fail(SzddError::Read);
         unsigned char* ip = in.m_pos;
-        unsigned char* const end = in.m_end;
+        const unsigned char* const end = in.m_end;
         if (ip == end)
             break;
-        const unsigned control = *ip++;
-        // The window position of the next byte, as the format counts it.
-        const auto ring = static_cast<unsigned>((kSzddWindowStart + produced()));
-        const unsigned char* const groupStart = op;
-        const bool whole = static_cast<std::size_t>(end - ip) >= kGroupInput - 1;
-        for (unsigned bit = 0; bit < 8; ++bit) {
-            if (control & (1U << bit)) {
-                if (!whole && ip == end) {
-                    ended = true;
-                    break;
-                }
-                *op++ = *ip++;
-                continue;
-            }
-            if (!whole && end - ip < 2) {
-                ended = true;
+        const auto ring = static_cast<unsigned>(kSzddWindowStart + flushed);
+        if (static_cast<std::size_t>(end - ip) < kGroupInput + kWordSlack) {
+            // Only at the end of the file: the last group may be cut short.
+            const bool whole = decodeLastGroup(ip, end, op, start, ring);
+            in.m_pos = ip;
+            if (!whole)
                 break;
-            }
-            const unsigned offset = ip[0] | ((ip[1] & 0xF0U) << 4);
-            const unsigned length = (ip[1] & 0x0FU) + 3;
-            ip += 2;
-            const unsigned here = ring + static_cast<unsigned>(op - groupStart);
-            unsigned distance = (here - offset) & (kSzddWindowSize - 1);
-            if (distance == 0)
-                distance = kSzddWindowSize;
-            const unsigned char* from = op - distance;
-            if (distance >= kMaxMatch) {
-                // Copying the longest length is cheaper than a loop; the
-                // extra bytes land in slack and are overwritten later.
-                std::memcpy(op, from, kMaxMatch);
-                op += length;
-            } else {
-                for (unsigned i = 0; i < length; ++i)
-                    *op++ = from[i];
-            }
+            continue;
         }
+        // Output room and the declared length are checked once a group, and
+        // the input once a group against what is buffered.
+        unsigned char* const stop
+            = start + std::min<std::uint64_t>(kOutputSize, declared - flushed);
+        do
+            decodeGroup(ip, op, start, ring);
+        while (op < stop && static_cast<std::size_t>(end - ip) >= kGroupInput + kWordSlack);
         in.m_pos = ip;
     }
     if (!flush())

@@ -4,6 +4,7 @@
 #include "platform/qt/FileDate.h"
 #include "platform/qt/QtText.h"
 #include "ui/FrameCentring.h"
+#include "ui/TitleOnlyFrame.h"
 #include "ui/about/AboutInfo.h"
 #include "ui/about/LinkLabel.h"
 
@@ -54,11 +55,12 @@ LinkLabel* link(const QString& name, const QString& text, QWidget* parent, int l
 } // namespace
 
 Form2::Form2(const std::filesystem::path& dataFile, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Dialog)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("クモロクのバージョン情報"));
     setFixedSize(twips(6480), twips(3210));
+    TitleOnlyFrame::keep(this);
 
     auto* image1 = new QLabel(this);
     image1->setObjectName(QStringLiteral("Image1"));
@@ -95,6 +97,7 @@ Form2::Form2(const std::filesystem::path& dataFile, QWidget* parent)
     m_dataDate = new QLineEdit(frame1);
     m_dataDate->setObjectName(QStringLiteral("DataDate"));
     m_dataDate->setReadOnly(true);
+    m_dataDate->setAccessibleName(QStringLiteral("プロバイダーデータの日付"));
     place(m_dataDate, 2400, 0, 1095, 270);
     m_label5
         = label(QStringLiteral("Label5"), QStringLiteral("日版です。"), frame1, 3600, 45, 825, 180);

@@ -1,5 +1,7 @@
 #include "ui/about/LinkLabel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
@@ -69,9 +71,52 @@ QCursor linkCursor()
     return QCursor(ink, shape, 13, 9);
 }
 
+namespace {
+
+// A link to a screen reader: named by its text, pressed by its action.
+class LinkAccessible final : public QAccessibleWidget
+{
+public:
+    explicit LinkAccessible(LinkLabel* link)
+        : QAccessibleWidget(link, QAccessible::Link)
+    {
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        const auto* link = static_cast<const LinkLabel*>(widget());
+        if (type == QAccessible::Name && link->accessibleName().isEmpty())
+            return link->text();
+        return QAccessibleWidget::text(type);
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList { pressAction() } + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction())
+            emit static_cast<LinkLabel*>(widget())->clicked();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+};
+
+QAccessibleInterface* linkAccessible(const QString&, QObject* object)
+{
+    auto* link = qobject_cast<LinkLabel*>(object);
+    return link != nullptr ? new LinkAccessible(link) : nullptr;
+}
+
+} // namespace
+
 LinkLabel::LinkLabel(const QString& text, QWidget* parent)
     : QLabel(text, parent)
 {
+    static const bool accessible = (QAccessible::installFactory(&linkAccessible), true);
+    Q_UNUSED(accessible);
     // Plain text: an address must never be read as markup.
     setTextFormat(Qt::PlainText);
     QFont font(QStringLiteral("ＭＳ Ｐゴシック"), 9);

@@ -6,6 +6,8 @@
 #include "ui/main/UiLook.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTabBar>
 #include <array>
 #include <initializer_list>
 
@@ -24,11 +27,26 @@ namespace {
 constexpr QRgb kMarkedBase = 0xFFFFE0E0;
 constexpr QRgb kMarkedText = 0xFFA00000;
 
+// The pages are frames to Qt; to a screen reader each is a page of the
+// tab strip, named after its tab.
+QAccessibleInterface* pageAccessible(const QString&, QObject* object)
+{
+    auto* page = qobject_cast<QWidget*>(object);
+    if (page == nullptr || page->parentWidget() == nullptr)
+        return nullptr;
+    const auto* pages = qobject_cast<const CriteriaPages*>(page->parentWidget()->parentWidget());
+    if (pages == nullptr || pages->indexOf(page) < 0)
+        return nullptr;
+    return new QAccessibleWidget(page, QAccessible::PropertyPage);
+}
+
 } // namespace
 
 CriteriaPages::CriteriaPages(QWidget* parent)
     : QTabWidget(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(&pageAccessible), true);
+    Q_UNUSED(accessible);
     for (std::size_t i = 0; i < m_fraTab.size(); ++i) {
         auto* page = new QFrame(this);
         page->setObjectName(QStringLiteral("FraTab(%1)").arg(i));
@@ -372,6 +390,23 @@ int CriteriaPages::pageOf(const QWidget* widget) const
             return static_cast<int>(i);
     }
     return -1;
+}
+
+bool CriteriaPages::isShownOrBehind(const QWidget* widget) const
+{
+    if (widget->isVisible())
+        return true;
+    const int page = pageOf(widget);
+    return page >= 0 && isVisible() && widget->isVisibleTo(FraTab(page));
+}
+
+void CriteriaPages::bringToFront(const QWidget* control)
+{
+    const int page = pageOf(control);
+    if (page < 0 || page == currentIndex())
+        return;
+    tabBar()->setFocus(Qt::OtherFocusReason);
+    setCurrentIndex(page);
 }
 
 } // namespace kumoroku

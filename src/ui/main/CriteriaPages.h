@@ -60,6 +60,15 @@ public:
     // The page a widget lies on, or -1.
     int pageOf(const QWidget* widget) const;
 
+    // Whether a widget is shown, or lies on a page behind the one in front
+    // where bringing its page to the front shows it.
+    bool isShownOrBehind(const QWidget* widget) const;
+
+    // Brings the page of a control to the front; the focus is held on the
+    // tab strip while the pages turn, so that hiding the old page does not
+    // send it on a way of its own.
+    void bringToFront(const QWidget* control);
+
     QFrame* FraTab(int index) const { return m_fraTab.at(static_cast<std::size_t>(index)); }
     QLineEdit* Place1() const { return m_place1; }
     QLineEdit* FormMoney1() const { return m_formMoney1; }

@@ -11,6 +11,7 @@
 #include "search/SearchStatus.h"
 #include "search/SearchTexts.h"
 #include "ui/about/Form2.h"
+#include "ui/main/AccessKeys.h"
 #include "ui/main/ResultListFile.h"
 #include "ui/main/ResultListModel.h"
 #include "ui/main/ResultListView.h"
@@ -169,6 +170,7 @@ Form1::Form1(SearchStatus& status, std::filesystem::path dataFile,
     createMenuAndShortcuts();
     setFocusOrder();
     Form_Load();
+    new AccessKeys(this, m_tabRTF, menuBar());
     // The first stop of the focus order has the focus when the window opens.
     Place1()->setFocus(Qt::OtherFocusReason);
 }
@@ -323,12 +325,9 @@ bool Form1::isFocusStop(const QWidget* widget) const
     } else if ((widget->focusPolicy() & Qt::TabFocus) == 0) {
         return false;
     }
-    if (widget->isVisible())
-        return true;
     // A control on a page behind the one in front is a stop as well: going
     // there brings its page to the front.
-    const int page = m_tabRTF->pageOf(widget);
-    return page >= 0 && m_tabRTF->isVisible() && widget->isVisibleTo(FraTab(page));
+    return m_tabRTF->isShownOrBehind(widget);
 }
 
 bool Form1::focusNextPrevChild(bool next)
@@ -345,12 +344,7 @@ bool Form1::focusNextPrevChild(bool next)
     } while (to != from && !isFocusStop(to));
     if (to == from)
         return QMainWindow::focusNextPrevChild(next);
-    if (const int page = m_tabRTF->pageOf(to); page >= 0 && m_tabRTF->currentIndex() != page) {
-        // Held on the tab strip while the pages turn, so that hiding the old
-        // page does not send the focus on a way of its own.
-        m_tabRTF->tabBar()->setFocus(Qt::OtherFocusReason);
-        m_tabRTF->setCurrentIndex(page);
-    }
+    m_tabRTF->bringToFront(to);
     to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }

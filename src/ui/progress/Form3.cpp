@@ -2,6 +2,7 @@
 
 #include "platform/qt/QtText.h"
 #include "ui/FrameCentring.h"
+#include "ui/TitleOnlyFrame.h"
 #include "ui/progress/PictureBox.h"
 
 #include <QCloseEvent>
@@ -13,12 +14,13 @@ namespace kumoroku {
 Form3::Form3()
     // Qt::Window, not Qt::Dialog: a dialog is made transient (for the
     // program's leader window when it has no parent) and goes with it.
-    : QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(nullptr, Qt::Window)
 {
+    TitleOnlyFrame::keep(this);
     setWindowTitle(QStringLiteral(u"プロバイダーを検索しています"));
     setModal(false);
     setCursor(Qt::BusyCursor);
-    resize(twips(4755), twips(1890));
+    setFixedSize(twips(4755), twips(1890));
 
     // Both labels size themselves to their text in the dialog's font.
     m_label1 = new QLabel(QStringLiteral(u"プロバイダーを検索しています。"), this);
@@ -39,6 +41,8 @@ Form3::Form3()
     m_cmdCancel->setDefault(false);
     connect(m_cmdCancel, &QPushButton::clicked, this, &Form3::cmdCancel_Click);
     m_progressBar.setTarget(m_picture1);
+    // Named once it is the bar: naming it asks for its accessible interface.
+    m_picture1->setAccessibleName(m_label1->text());
 }
 
 Form3::~Form3() = default;
@@ -51,7 +55,8 @@ void Form3::showProgress()
         FrameCentring::centre(this);
         m_placed = true;
     }
-    show();
+    // Normal whatever state a window system left it in.
+    showNormal();
     activateWindow();
 }
 

@@ -10,6 +10,8 @@
 
 namespace kumoroku {
 
+class clsProgressBar;
+
 class PaintPacer;
 
 // A picture area with a user scale, text output and box fills under two raster
@@ -31,6 +33,11 @@ public:
 
     explicit PictureBox(QWidget* parent = nullptr);
     ~PictureBox() override;
+
+    // The progress bar drawn into the area, if any: to the accessibility
+    // bus the area is that bar.
+    const clsProgressBar* progressBar() const { return m_progressBar; }
+    void setProgressBar(const clsProgressBar* bar) { m_progressBar = bar; }
 
     // Fills the inner area with the area's own background colour and moves the
     // current position back to the origin.
@@ -100,6 +107,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    const clsProgressBar* m_progressBar = nullptr;
+
     void changed();
     void scheduleRepaint();
     QSize innerSize() const;

@@ -2,6 +2,8 @@
 
 #include "ui/progress/PictureBox.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <cmath>
 
 namespace kumoroku {
@@ -20,9 +22,64 @@ PictureBox& clsProgressBar::target() const
     return *m_target;
 }
 
+namespace {
+
+// The bar as a screen reader reads it: a progress bar named by its dialog,
+// its value in percent and the line drawn on it as the value's text.
+class ProgressBarAccessible final : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit ProgressBarAccessible(PictureBox* area)
+        : QAccessibleWidget(area, QAccessible::ProgressBar)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Value && bar() != nullptr)
+            return bar()->text();
+        return QAccessibleWidget::text(type);
+    }
+
+    QVariant currentValue() const override { return bar() != nullptr ? bar()->percent() : 0; }
+    void setCurrentValue(const QVariant&) override { }
+    QVariant maximumValue() const override { return 100; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 0; }
+
+private:
+    const clsProgressBar* bar() const
+    {
+        return static_cast<const PictureBox*>(widget())->progressBar();
+    }
+};
+
+QAccessibleInterface* progressBarAccessible(const QString&, QObject* object)
+{
+    auto* area = qobject_cast<PictureBox*>(object);
+    if (area == nullptr || area->progressBar() == nullptr)
+        return nullptr;
+    return new ProgressBarAccessible(area);
+}
+
+} // namespace
+
 void clsProgressBar::setTarget(PictureBox* picNewTarget)
 {
+    static const bool accessible = (QAccessible::installFactory(&progressBarAccessible), true);
+    Q_UNUSED(accessible);
+    if (m_target != nullptr)
+        m_target->setProgressBar(nullptr);
     m_target = picNewTarget;
+    if (m_target != nullptr)
+        m_target->setProgressBar(this);
     PictureBox& area = target();
     area.clear();
     area.setAutoRedraw(true);
@@ -37,10 +94,15 @@ void clsProgressBar::setValue(std::int32_t lngNewValue)
     } else if (lngNewValue > m_max) {
         lngNewValue = m_max;
     }
+    const int before = percent();
     m_value = lngNewValue;
 
     PictureBox& area = target();
-    const QString text = m_valueShow ? QString::number(m_value) + m_unit : m_unit;
+    if (percent() != before && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(&area, percent());
+        QAccessible::updateAccessibility(&event);
+    }
+    const QString text = this->text();
     if (isDrawn(area, text)) {
         // Leave the area as a drawing would, its pixels being the same.
         area.setDrawMode(PictureBox::kRopNotXorPen);
@@ -137,6 +199,22 @@ void clsProgressBar::setStyle(std::int32_t lngNewStyle)
 void clsProgressBar::Redraw()
 {
     setValue(m_value);
+}
+
+clsProgressBar::~clsProgressBar()
+{
+    if (m_target != nullptr)
+        m_target->setProgressBar(nullptr);
+}
+
+int clsProgressBar::percent() const
+{
+    return m_max <= 0 ? 0 : static_cast<int>(std::lround(100.0 * m_value / m_max));
+}
+
+QString clsProgressBar::text() const
+{
+    return m_valueShow ? QString::number(m_value) + m_unit : m_unit;
 }
 
 } // namespace kumoroku

@@ -25,6 +25,9 @@ class clsProgressBar final
 {
 public:
     clsProgressBar() = default; // Class_Initialize: initial values, nothing drawn
+    ~clsProgressBar();
+    clsProgressBar(const clsProgressBar&) = delete;
+    clsProgressBar& operator=(const clsProgressBar&) = delete;
 
     void setTarget(PictureBox* picNewTarget);
 
@@ -48,6 +51,10 @@ public:
 
     std::int32_t Style() const { return m_style; }
     void setStyle(std::int32_t lngNewStyle);
+
+    // How far the bar is filled, 0 to 100, and the line drawn on it.
+    int percent() const;
+    QString text() const;
 
 private:
     void Redraw();

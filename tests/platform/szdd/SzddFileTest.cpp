@@ -182,6 +182,77 @@ TEST(SzddReader, WindowStartsAsBlanksWithTheWritePositionSixteenBeforeItsEnd)
     EXPECT_EQ(copied.bytes, std::string(18, ' ') + "xyxyxy");
 }
 
+// Items of a hand-made stream, packed eight to a control byte.
+class StreamBuilder
+{
+public:
+    void literal(char c)
+    {
+        item(true);
+        m_stream += c;
+    }
+    // A match from window position from (as the format counts it).
+    void match(unsigned from, unsigned length)
+    {
+        item(false);
+        m_stream += static_cast<char>(from & 0xFFU);
+        m_stream += static_cast<char>(((from >> 4) & 0xF0U) | (length - 3));
+    }
+    std::string stream() const { return m_stream; }
+
+private:
+    void item(bool isLiteral)
+    {
+        if (m_items % 8 == 0) {
+            m_control = m_stream.size();
+            m_stream += '\0';
+        }
+        if (isLiteral)
+            m_stream[m_control] = static_cast<char>(m_stream[m_control] | (1 << (m_items % 8)));
+        ++m_items;
+    }
+
+    std::string m_stream;
+    std::size_t m_control = 0;
+    std::size_t m_items = 0;
+};
+
+TEST(SzddReader, MatchesOverlappingTheirOwnOutputRepeatTheirSource)
+{
+    // Every distance up to past the longest match and every length, the
+    // match as the stream's last item and with more items buffered behind
+    // it; past a distance of 16 the source wraps the window's end.
+    const fs::path dir = scratch();
+    const std::string tail(40, '.');
+    for (unsigned distance = 1; distance <= 24; ++distance) {
+        for (unsigned length = 3; length <= 18; ++length) {
+            for (const bool last : { true, false }) {
+                StreamBuilder builder;
+                std::string expected;
+                for (unsigned i = 0; i < distance; ++i) {
+                    const auto c = static_cast<char>('A' + i);
+                    builder.literal(c);
+                    expected += c;
+                }
+                builder.match(kumoroku::platform::kSzddWindowStart, length);
+                for (unsigned i = 0; i < length; ++i)
+                    expected += expected[i];
+                if (!last) {
+                    for (const char c : tail)
+                        builder.literal(c);
+                    expected += tail;
+                }
+                writeBytes(dir / "in",
+                    header('A', static_cast<std::uint32_t>(expected.size())) + builder.stream());
+                const Copied copied = expandFile(dir / "in", dir / "out");
+                EXPECT_EQ(copied.result, static_cast<std::int64_t>(expected.size()));
+                EXPECT_EQ(copied.bytes, expected)
+                    << "distance " << distance << ", length " << length << (last ? ", last" : "");
+            }
+        }
+    }
+}
+
 TEST(SzddReader, BytesPastTheDeclaredLengthAreIgnored)
 {
     const fs::path dir = scratch();
