@@ -8,6 +8,8 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config
     # the windows
     qt6-base-dev libgl-dev
+    # the X input focus where no window manager sets it
+    libxcb1-dev
     # Japanese UI font for the windows and the screenshots, and Qt's own
     # Japanese texts (file dialog, context menus)
     fonts-ipafont-gothic qt6-translations-l10n
@@ -21,10 +23,9 @@ PACKAGES=(
     shellcheck
     # window tests and the display-server benchmark with real frames: a window
     # manager, and xprop to see it ready (Node.js and npm for the benchmark's
-    # peers come with the machine)
-    openbox x11-utils
-    # window tests: keys pressed on the X server itself
-    xdotool
+    # peers come with the machine); xdotool to type and move the pointer as
+    # a user would
+    openbox x11-utils xdotool
     # benchmarks: libmspack and the tools a user would script a search with
     libbenchmark-dev libmspack-dev miller gawk time
     # tests: the windows read from the accessibility bus, as a screen reader

@@ -1,15 +1,29 @@
 # shellcheck shell=bash
 # Sourced: a virtual X server of its own under the openbox window manager, so
 # that windows get real frames.
-#   start_display WORKDIR GEOMETRY   sets and exports DISPLAY; returns 1, with
-#                                    the server's log on stderr, if it fails
+#   start_display WORKDIR GEOMETRY [none]
+#                                    sets and exports DISPLAY; returns 1, with
+#                                    the server's log on stderr, if it fails;
+#                                    with "none", no window manager
 #   stop_display                     ends what start_display started
+#   need_tools TOOL...               exits 77 (a skipped test) unless each
+#                                    tool is installed
 # Needs Xvfb and openbox (scripts/deps.sh installs them).
 
 DISPLAY_PIDS=()
 
+need_tools() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
+            exit 77
+        fi
+    done
+}
+
 start_display() {
-    local work="$1" geometry="$2" i
+    local work="$1" geometry="$2" manager="${3:-openbox}" i
     # -displayfd: the server picks a free display and writes its number.
     Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$work/display-number" 2>"$work/xvfb.log" &
     DISPLAY_PIDS+=($!)
@@ -25,6 +39,7 @@ start_display() {
     DISPLAY=":$(head -n 1 "$work/display-number")"
     export DISPLAY
 
+    [ "$manager" = none ] && return 0
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     DISPLAY_PIDS+=($!)
     # Ready once it has claimed the root window; without xprop, a second.

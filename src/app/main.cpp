@@ -1,6 +1,7 @@
 #include "Version.h"
 #include "platform/DataLocations.h"
 #include "platform/OptionParser.h"
+#include "platform/qt/TerminationSignals.h"
 #include "platform/text/DisplayText.h"
 #include "search/SearchSession.h"
 #include "search/SearchStatus.h"
@@ -121,6 +122,8 @@ int main(int argc, char* argv[])
 
     kumoroku::SearchStatus status;
     kumoroku::Form1 window(status);
+    // A signal to end the program closes the window, which deletes the copy.
+    const kumoroku::TerminationSignals closeOnSignal(window);
     window.show();
     return QApplication::exec();
 }

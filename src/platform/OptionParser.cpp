@@ -19,9 +19,9 @@ std::string quoted(std::string_view text)
     return "'" + text::escapedForDisplay(text) + "'";
 }
 
-std::string longName(const OptionSpec& spec)
+std::string longName(const OptionSpec& known)
 {
-    return "--" + std::string(spec.name);
+    return "--" + std::string(known.name);
 }
 
 // getopt_long tells an unknown name and an ambiguous abbreviation alike.
@@ -30,7 +30,7 @@ std::string unknownOption(std::span<const OptionSpec> specs, std::string_view gi
     if (given.starts_with("--")) {
         const std::string_view name = given.substr(2, given.find('=') - 2);
         const auto matches = std::count_if(specs.begin(), specs.end(),
-            [name](const OptionSpec& spec) { return spec.name.starts_with(name); });
+            [name](const OptionSpec& known) { return known.name.starts_with(name); });
         if (matches > 1)
             return "ambiguous option " + quoted(given);
     }
@@ -50,13 +50,13 @@ ParsedOptions parseOptions(
     names.reserve(specs.size());
     std::vector<option> longOptions;
     for (std::size_t i = 0; i < specs.size(); ++i) {
-        const OptionSpec& spec = specs[i];
-        longOptions.push_back({ names.emplace_back(spec.name).c_str(),
-            spec.takesValue ? required_argument : no_argument, nullptr,
+        const OptionSpec& known = specs[i];
+        longOptions.push_back({ names.emplace_back(known.name).c_str(),
+            known.takesValue ? required_argument : no_argument, nullptr,
             kFirstLongValue + static_cast<int>(i) });
-        if (spec.shortName != 0) {
-            shortOptions += spec.shortName;
-            if (spec.takesValue)
+        if (known.shortName != 0) {
+            shortOptions += known.shortName;
+            if (known.takesValue)
                 shortOptions += ':';
         }
     }
@@ -75,7 +75,7 @@ ParsedOptions parseOptions(
             return static_cast<std::size_t>(value - kFirstLongValue);
         return static_cast<std::size_t>(
             std::find_if(specs.begin(), specs.end(),
-                [value](const OptionSpec& spec) { return spec.shortName == value; })
+                [value](const OptionSpec& known) { return known.shortName == value; })
             - specs.begin());
     };
 

@@ -12,8 +12,8 @@ namespace kumoroku {
 // usable part of its screen. The frame is known only once the window manager
 // has framed the window, after it is first shown: until then the window is
 // placed as if its frame were that of the active window, and placed again
-// when its own frame is known. Later moves, the user's included, are left
-// alone, and the first hide ends the centring.
+// when its own frame is known to differ. Later moves, the user's included,
+// are left alone, and the first hide ends the centring.
 class FrameCentring final : public QObject
 {
 public:
@@ -44,8 +44,13 @@ private:
     {
         const QWidget* active = QApplication::activeWindow();
         QMargins estimate = frameOf(window);
-        if (estimate.isNull() && active != nullptr && active != window)
+        if (estimate.isNull() && active != nullptr && active != window) {
             estimate = frameOf(active);
+            // A window that cannot be resized gets no resize handle: its
+            // bottom border is as thin as its sides.
+            if (window->minimumSize() == window->maximumSize())
+                estimate.setBottom(estimate.left());
+        }
         place(estimate);
         window->installEventFilter(this);
     }
@@ -67,8 +72,14 @@ private:
             return;
         QRect outer = QRect(QPoint(), m_window->size()).marginsAdded(frame);
         outer.moveCenter(screen->availableGeometry().center());
-        // A window's position is its frame's.
-        m_window->move(outer.topLeft());
+        // A window's position is its frame's, except where its native window
+        // exists and Qt does not know its frame yet: then the client area goes
+        // where asked, and the frame a title bar above (the frame assumed was
+        // right, so nothing would place it again).
+        QPoint at = outer.topLeft();
+        if (m_window->testAttribute(Qt::WA_WState_Created) && frameOf(m_window).isNull())
+            at += QPoint(frame.left(), frame.top());
+        m_window->move(at);
     }
 
     QWidget* m_window;

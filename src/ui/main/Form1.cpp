@@ -6,6 +6,8 @@
 #include "platform/qt/HelpLauncher.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/ShellOpen.h"
+#include "platform/qt/WindowFocus.h"
+#include "platform/text/DisplayText.h"
 #include "search/SearchRun.h"
 #include "search/SearchSession.h"
 #include "search/SearchStatus.h"
@@ -36,7 +38,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -70,10 +74,20 @@ std::function<void(QMessageBox&)>& messageBoxHook()
 // Shows the box and waits for it to be closed, or hands it to the test hook.
 void execMessageBox(QMessageBox& box)
 {
-    if (messageBoxHook())
+    if (messageBoxHook()) {
         messageBoxHook()(box);
-    else
-        box.exec();
+        return;
+    }
+    box.exec();
+    if (QWidget* owner = box.parentWidget(); owner != nullptr && owner->isVisible())
+        takeKeyboardFocus(*owner->window());
+}
+
+// Text from outside (an address from the data, a file name) as a box shows
+// it: the controls that would disguise it escaped.
+QString forDisplay(const QString& text)
+{
+    return toQString(text::escapedForDisplay(fromQString(text)));
 }
 
 std::function<void()>& expansionHook()
@@ -96,40 +110,6 @@ bool endsWithoutCount(SearchFailure failure)
         && failure != SearchFailure::DataFolderNotFound;
 }
 
-// While the data file is expanded the window takes no stop request; a close
-// of the window is held and made again for the search's next event point.
-class HeldClose final : public QObject
-{
-public:
-    explicit HeldClose(QWidget& window)
-        : m_window(window)
-    {
-        m_window.installEventFilter(this);
-    }
-    ~HeldClose() override
-    {
-        m_window.removeEventFilter(this);
-        if (m_held)
-            QMetaObject::invokeMethod(&m_window, &QWidget::close, Qt::QueuedConnection);
-    }
-    HeldClose(const HeldClose&) = delete;
-    HeldClose& operator=(const HeldClose&) = delete;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != &m_window || event->type() != QEvent::Close)
-            return false;
-        event->ignore();
-        m_held = true;
-        return true;
-    }
-
-private:
-    QWidget& m_window;
-    bool m_held = false;
-};
-
 } // namespace
 
 // The window's side of the shared record loop.
@@ -142,7 +122,7 @@ public:
     }
 
     void progressReport() override { m_window.reportProgress(); }
-    bool keepGoing() override { return m_window.m_status.SearchBusy; }
+    bool keepGoing() override { return m_window.m_search.keepGoing(); }
     void rowListed(const ResultRow& row, std::int32_t, std::int32_t ispCount) override
     {
         m_window.addResultRow(row);
@@ -161,6 +141,7 @@ Form1::Form1(SearchStatus& status, std::filesystem::path dataFile,
     , m_dataFile(dataFile.empty() ? platform::findDataFile("kumoroku.dat") : std::move(dataFile))
     , m_workFilePath(std::move(workFilePath))
     , m_helpViewer(new HelpViewerProcess(this))
+    , m_search(status)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qs(u"クモロク for Windows"));
@@ -373,7 +354,10 @@ void Form1::Form_Load()
 
     // Without an owner (a window of its own); deleted when this one closes.
     m_form3 = new Form3();
-    connect(m_form3, &Form3::cancelRequested, this, [this] { m_status.SearchBusy = false; });
+    connect(m_form3, &Form3::cancelRequested, this, [this] { m_search.cancel(); });
+    connect(
+        m_form3, &Form3::activatedWhileHidden, this, [this] { takeFocusBack(focusWidget()); },
+        Qt::QueuedConnection);
     clsProgressBar& bar = m_form3->progressBar();
     bar.setValueShow(false);
     bar.setUnit(QStringLiteral("0%"));
@@ -396,7 +380,9 @@ void Form1::setOuterWidth(int twipsValue)
     const int frame = frameGeometry().width() - width();
     if (frameGeometry().size() == size())
         m_outerSizeUnframed = true;
-    resize(std::max(0, twips(twipsValue) - frame), height());
+    const int outer
+        = std::min(twips(twipsValue), std::max(roomOnScreen().width(), frameGeometry().width()));
+    resize(std::max(0, outer - frame), height());
     Form_Resize();
 }
 
@@ -406,8 +392,24 @@ void Form1::setOuterHeight(int twipsValue)
     const int frame = frameGeometry().height() - height();
     if (frameGeometry().size() == size())
         m_outerSizeUnframed = true;
-    resize(width(), std::max(0, twips(twipsValue) - frame));
+    const int outer
+        = std::min(twips(twipsValue), std::max(roomOnScreen().height(), frameGeometry().height()));
+    resize(width(), std::max(0, outer - frame));
     Form_Resize();
+}
+
+QSize Form1::roomOnScreen() const
+{
+    // A window grown past the screen's usable area (a compositor that places
+    // windows itself put it there) grows less: never past its right and
+    // bottom edges, from where the window's frame begins.
+    const QScreen* on = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (on == nullptr)
+        return { QWIDGETSIZE_MAX, QWIDGETSIZE_MAX };
+    const QRect area = on->availableGeometry();
+    const QRect outer = frameGeometry();
+    return { area.right() + 1 - std::clamp(outer.left(), area.left(), area.right()),
+        area.bottom() + 1 - std::clamp(outer.top(), area.top(), area.bottom()) };
 }
 
 void Form1::applyOuterSizeOnceFramed()
@@ -460,15 +462,50 @@ void Form1::Command2_Click()
 
 void Form1::closeEvent(QCloseEvent* event)
 {
+    // A running search stops at its next check; while the copy is being
+    // written the close waits for it.
+    if (!m_search.close()) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     event->accept();
 }
 
+void Form1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // With no window manager nothing else gives the new window the keys.
+    if (!event->spontaneous())
+        takeKeyboardFocus(*this);
+}
+
+void Form1::takeFocusBack(QWidget* control)
+{
+    if (m_search.closing() || !isVisible())
+        return;
+    takeKeyboardFocus(*this);
+    if (control != nullptr && control->window() == this && control->isVisible()
+        && control->isEnabled()) {
+        control->setFocus(Qt::OtherFocusReason);
+        m_focusOnActivation = control;
+    }
+}
+
+void Form1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // The window manager's activation may come after the dialog has gone,
+    // and Qt then gives the focus to the control the lock had moved it to.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_focusOnActivation) {
+        if (m_focusOnActivation->isVisible() && m_focusOnActivation->isEnabled())
+            m_focusOnActivation->setFocus(Qt::OtherFocusReason);
+        m_focusOnActivation = nullptr;
+    }
+}
+
 void Form1::Form_Unload()
 {
-    if (m_status.SearchBusy)
-        m_status.SearchBusy = false;
-    m_closed = true;
     if (m_currentSession != nullptr)
         m_currentSession->finish();
     else
@@ -591,6 +628,7 @@ void Form1::mnuHelpVer_Click()
     // Dated from the file the search reads, not one in the current directory.
     Form2 dialog(m_dataFile, this);
     dialog.exec();
+    takeFocusBack();
 }
 
 // ---- result list ------------------------------------------------------------
@@ -619,10 +657,23 @@ void Form1::ListView1_MouseDown(Qt::MouseButton button)
     m_listView1->setCursor(Qt::WaitCursor);
     const QString address = m_model->text(row, ResultRow::ColumnCount - 1);
     // A refused address says so instead of doing nothing.
-    if (!isOpenableWebAddress(address))
+    if (!isOpenableWebAddress(address)) {
         m_statusBar1->showMessage(rowAddressStatusText(address));
-    openWebAddress(address);
+        m_listView1->unsetCursor();
+        return;
+    }
+    const bool opened = openWebAddress(address);
     m_listView1->unsetCursor();
+    // No browser opener installed (xdg-utils is only recommended): Qt says
+    // so on standard error alone.
+    if (!opened) {
+        QMessageBox box(QMessageBox::Warning, qs(kApplicationTitle),
+            qs(u"ホームページを開けませんでした。"), QMessageBox::Ok, this);
+        box.setInformativeText(
+            qs(u"ブラウザーを開くプログラム(xdg-open など)が見つからないか、起動できません。\n")
+            + forDisplay(address));
+        execMessageBox(box);
+    }
 }
 
 void Form1::showRowAddress(int row)
@@ -674,6 +725,9 @@ void Form1::mnuFileSave_Click()
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({ csvFilter, tsvFilter });
     dialog.setDefaultSuffix(QStringLiteral("csv"));
+    // Asked here once the name is final (confirmReplace), about the file
+    // that will really be replaced.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
         dialog.setDefaultSuffix(
             filter == tsvFilter ? QStringLiteral("tsv") : QStringLiteral("csv"));
@@ -683,10 +737,14 @@ void Form1::mnuFileSave_Click()
     dialog.setDirectory(m_saveFolder);
     dialog.selectFile(qs(u"検索結果"));
     QString path;
-    if (saveDialogHook())
+    if (saveDialogHook()) {
         path = saveDialogHook()(dialog);
-    else if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        path = dialog.selectedFiles().constFirst();
+    } else {
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        takeFocusBack();
+        if (accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().constFirst();
+    }
     if (path.isEmpty())
         return;
     // The filter picks the format; a native dialog may leave the suffix off.
@@ -694,6 +752,8 @@ void Form1::mnuFileSave_Click()
     if (QFileInfo(path).suffix().isEmpty())
         path += tsv ? QStringLiteral(".tsv") : QStringLiteral(".csv");
     m_saveFolder = QFileInfo(path).absolutePath();
+    if (!confirmReplace(path))
+        return;
 
     QList<int> rows(m_model->rowCount());
     std::iota(rows.begin(), rows.end(), 0);
@@ -704,9 +764,30 @@ void Form1::mnuFileSave_Click()
         return;
     QMessageBox box(QMessageBox::Warning, qs(kApplicationTitle),
         qs(u"結果を保存できませんでした。"), QMessageBox::Ok, this);
-    box.setInformativeText(failure->reason + QLatin1Char('\n') + QDir::toNativeSeparators(path));
-    box.setDetailedText(failure->detail);
+    box.setInformativeText(
+        failure->reason + QLatin1Char('\n') + forDisplay(QDir::toNativeSeparators(path)));
+    box.setDetailedText(forDisplay(failure->detail));
     execMessageBox(box);
+}
+
+bool Form1::confirmReplace(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    const QString shownPath = forDisplay(QDir::toNativeSeparators(path));
+    // A save writes through a symbolic link: what is replaced is its target.
+    const QString question = info.isSymLink()
+        ? qs(u"「%1」はリンクです。保存するとリンク先の「%2」を置き換えます。よろしいですか?")
+              .arg(shownPath,
+                  forDisplay(QDir::toNativeSeparators(
+                      info.exists() ? info.canonicalFilePath() : info.symLinkTarget())))
+        : qs(u"「%1」は既にあります。置き換えますか?").arg(shownPath);
+    QMessageBox box(QMessageBox::Question, qs(kApplicationTitle), question,
+        QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    execMessageBox(box);
+    return box.clickedButton() == box.button(QMessageBox::Yes);
 }
 
 void Form1::addResultRow(const ResultRow& row)
@@ -721,7 +802,7 @@ void Form1::addResultRow(const ResultRow& row)
 void Form1::showFailureMessage(bool missingData, SearchFailure failure)
 {
     // A closed window shows nothing more.
-    if (m_closed)
+    if (m_search.closing())
         return;
     QMessageBox box(missingData ? QMessageBox::NoIcon : QMessageBox::Warning, qs(kApplicationTitle),
         qs(missingData ? kMissingDataFileMessage : kSearchFailedMessage), QMessageBox::Ok, this);
@@ -759,17 +840,15 @@ bool Form1::expandWhilePainting(SearchSession& session)
 {
     // The expansion runs on a worker while this thread keeps the windows
     // painted. Input waits in the window system's queue, and a close of the
-    // window or a stop (a timer can press the button) wait as well, until
-    // the first event point: nothing reaches the search, and nothing touches
-    // the session, while the copy is being written.
+    // window or a stop (a timer can press the button) are held by the
+    // controller until the expansion has ended: nothing reaches the search,
+    // and nothing touches the session, while the copy is being written.
     std::future<bool> expanded;
     try {
         expanded = std::async(std::launch::async, [&session] { return session.expand(); });
     } catch (const std::system_error&) {
         return session.expand();
     }
-    m_expanding = true;
-    const HeldClose heldClose(*this);
     if (expansionHook())
         expansionHook()();
     constexpr QEventLoop::ProcessEventsFlags paintOnly
@@ -778,44 +857,34 @@ bool Form1::expandWhilePainting(SearchSession& session)
         m_pacer.tick();
         QCoreApplication::processEvents(paintOnly);
     }
-    m_expanding = false;
-    const bool ok = expanded.get();
-    // A failed expansion ends the search here, so a held stop has nothing
-    // left to stop; and the held press stays a stop: delivered after this
-    // search has ended, it must not start another.
-    if (std::exchange(m_stopHeld, false) && ok)
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_status.SearchBusy)
-                    finishSearch();
-            },
-            Qt::QueuedConnection);
-    return ok;
+    return expanded.get();
 }
 
 void Form1::Command1_Click()
 {
-    // A press while a search is still on the stack is a stop, also once that
-    // search has been told to stop: a search nested inside another would
-    // open a second copy of the data file.
-    if (m_status.SearchBusy || m_searchActive) {
-        if (m_expanding)
-            m_stopHeld = true;
-        else
-            finishSearch();
+    // Hours that ask for no estimate although typed are said, not ignored;
+    // a press that would start a search starts none then.
+    if (m_search.state() == SearchController::State::Idle) {
+        if (const QString problem = m_tabRTF->estimateHoursProblem(); !problem.isEmpty()) {
+            QMessageBox box(
+                QMessageBox::Warning, qs(kApplicationTitle), problem, QMessageBox::Ok, this);
+            execMessageBox(box);
+            m_tabRTF->focusEstimateHours();
+            return;
+        }
+    }
+    switch (m_search.press()) {
+    case SearchController::Press::Start:
+        break;
+    case SearchController::Press::FinishNow:
+        finishSearch();
+        return;
+    case SearchController::Press::Nothing:
         return;
     }
-    // Hours that ask for no estimate although typed are said, not ignored.
-    if (const QString problem = m_tabRTF->estimateHoursProblem(); !problem.isEmpty()) {
-        QMessageBox box(
-            QMessageBox::Warning, qs(kApplicationTitle), problem, QMessageBox::Ok, this);
-        execMessageBox(box);
-        m_tabRTF->focusEstimateHours();
-        return;
-    }
-    m_searchActive = true;
-    const auto searchEnded = qScopeGuard([this] { m_searchActive = false; });
+    const auto searchEnded = qScopeGuard([this] { m_search.searchReturned(); });
+    m_focusBeforeSearch = focusWidget();
+    m_focusOnActivation = nullptr;
     m_failure = SearchFailure::None;
     m_skippedLines = 0;
     if (m_form3) {
@@ -825,7 +894,6 @@ void Form1::Command1_Click()
     }
     if (outerHeight() < kRaisedOuterHeight)
         setOuterHeight(kRaisedOuterHeight);
-    m_status.SearchBusy = true;
     setCursor(Qt::BusyCursor);
     m_command1->setText(qs(u"中止(&S)"));
     setCancelButton(true);
@@ -846,11 +914,19 @@ void Form1::Command1_Click()
     setSearchingStatusText(0);
 
     SearchSession session(m_dataFile, m_workFilePath);
-    // A stop pressed during this search finishes it from a nested call, which
-    // must close this session's copy.
-    SearchSession* const outerSession = std::exchange(m_currentSession, &session);
-    const auto sessionEnded = qScopeGuard([&] { m_currentSession = outerSession; });
-    if (!expandWhilePainting(session)) {
+    // A stop or a close during this search finishes it from a nested call,
+    // which must close this session's copy.
+    m_currentSession = &session;
+    const auto sessionEnded = qScopeGuard([this] { m_currentSession = nullptr; });
+    // Stopped at the first event point: there is nothing to expand for.
+    if (!m_search.expansionStarts()) {
+        finishSearch();
+        return;
+    }
+    const bool expanded = expandWhilePainting(session);
+    if (m_search.expansionEnded(expanded))
+        close();
+    if (!expanded) {
         m_failure = session.failure();
         pacePaints(false);
         showFailureMessage(true, m_failure);
@@ -885,7 +961,8 @@ void Form1::finishSearch()
         SearchSession::deleteCopy(m_workFilePath);
     if (m_form3)
         m_form3->progressBar().setUnit(QStringLiteral("100%"));
-    if (!m_closed) {
+    const bool shown = !m_search.closing();
+    if (shown) {
         UnlockCriteria();
         unsetCursor();
         m_command1->setText(qs(u"検索開始(&I)"));
@@ -902,12 +979,13 @@ void Form1::finishSearch()
         if (outerHeight() >= 3700)
             m_listView1->resize(m_listView1->width(), twips(outerHeight() - 3200));
     }
-    m_status.SearchBusy = false;
+    m_search.finished();
     updateSaveAction();
-    if (!m_closed)
+    if (shown)
         m_listView1->show();
     if (m_form3)
         m_form3->hide();
+    takeFocusBack(m_focusBeforeSearch);
 }
 
 } // namespace kumoroku

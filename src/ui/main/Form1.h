@@ -4,6 +4,7 @@
 #include "search/SearchCriteria.h"
 #include "search/SearchSession.h"
 #include "ui/main/CriteriaPages.h"
+#include "ui/main/SearchController.h"
 #include "ui/progress/Form3.h"
 #include "ui/progress/PaintPacer.h"
 #include "ui/progress/clsProgressBar.h"
@@ -151,6 +152,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -173,13 +176,21 @@ private:
     void reportProgress();
     bool expandWhilePainting(SearchSession& session);
     void pacePaints(bool on);
+    // Before a save replaces a file: true when it may.
+    bool confirmReplace(const QString& path);
     void addResultRow(const ResultRow& row);
     void prepareListForSearch(bool withEstimate);
     void showRowAddress(int row);
     void updateSaveAction();
     void finishSearch();
     void showHelpForFocus();
+    // Once a dialog of ours has gone: the keyboard back to this window, and
+    // to control when it can take it.
+    void takeFocusBack(QWidget* control = nullptr);
     void applyOuterSizeOnceFramed();
+    // The outer size, in pixels, that keeps the window within its screen's
+    // usable area where it stands.
+    QSize roomOnScreen() const;
     bool isFocusStop(const QWidget* widget) const;
 
     SearchStatus& m_status;
@@ -195,16 +206,15 @@ private:
     // Why the current or last search ended early, when it failed.
     SearchFailure m_failure = SearchFailure::None;
     std::int64_t m_skippedLines = 0;
-    bool m_closed = false;
+    SearchController m_search;
+    // Where the focus was when the search started; the lock moves it on.
+    QPointer<QWidget> m_focusBeforeSearch;
+    // Given the focus again when the window is next activated.
+    QPointer<QWidget> m_focusOnActivation;
     // The outer size last asked for, in twips, and whether it still has to
     // be applied again because the window manager had not framed the window.
     QSize m_wantedOuterSize;
     bool m_outerSizeUnframed = false;
-    bool m_searchActive = false;
-    // While the data file is expanded on a worker; a stop pressed meanwhile
-    // is held for the first event point.
-    bool m_expanding = false;
-    bool m_stopHeld = false;
     // The count in the status text while it is the searching text.
     std::optional<std::int32_t> m_searchingCount;
 

@@ -47,6 +47,13 @@ Form3::Form3()
 
 Form3::~Form3() = default;
 
+bool Form3::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && !isVisible())
+        emit activatedWhileHidden();
+    return QDialog::event(event);
+}
+
 void Form3::showProgress()
 {
     if (!m_placed) {

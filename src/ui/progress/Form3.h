@@ -38,8 +38,13 @@ public:
 signals:
     // The cancel button asks the running search to stop.
     void cancelRequested();
+    // A window manager gave the focus to the dialog after it was hidden (its
+    // showing and hiding were quicker than the window manager): the keys
+    // belong to whoever had them before.
+    void activatedWhileHidden();
 
 protected:
+    bool event(QEvent* event) override;
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -16,14 +16,44 @@
 #include <QStatusBar>
 #include <QTest>
 #include <cstdlib>
+#include <memory>
 
 using namespace kumoroku;
 
 namespace {
 
+// Set by under-openbox.sh: "none" when no window manager runs.
+bool withWindowManager()
+{
+    return qEnvironmentVariable("KUMOROKU_TEST_WM") != QLatin1String("none");
+}
+
 bool framed(const QWidget& window)
 {
     return window.frameGeometry().size() != window.size();
+}
+
+// The frame as the window manager drew it (_NET_FRAME_EXTENTS: left, right,
+// top, bottom), null without one. Qt's own idea of the frame at times stays
+// empty for a window framed after its native window was made.
+QMargins drawnFrame(const QWidget& window)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+        { QStringLiteral("-id"), QString::number(window.winId()),
+            QStringLiteral("_NET_FRAME_EXTENTS") });
+    xprop.waitForFinished();
+    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+    const QStringList parts = out.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return {};
+    return { parts[0].trimmed().toInt(), parts[2].trimmed().toInt(), parts[1].trimmed().toInt(),
+        parts[3].trimmed().toInt() };
+}
+
+QRect drawnFrameGeometry(const QWidget& window)
+{
+    return window.geometry().marginsAdded(drawnFrame(window));
 }
 
 // The frame's centre lies on the centre of the screen's usable area; an odd
@@ -31,14 +61,14 @@ bool framed(const QWidget& window)
 bool centredByFrame(const QWidget& window)
 {
     const QPoint centre = window.screen()->availableGeometry().center();
-    const QRect frame = window.frameGeometry();
+    const QRect frame = drawnFrameGeometry(window);
     return std::abs(frame.center().x() - centre.x()) <= 1
         && std::abs(frame.center().y() - centre.y()) <= 1;
 }
 
 QString where(const QWidget& window)
 {
-    const QRect f = window.frameGeometry();
+    const QRect f = drawnFrameGeometry(window);
     const QRect screen = window.screen()->availableGeometry();
     return QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
         .arg(f.x())
@@ -71,6 +101,18 @@ qint64 activeWindowProcess()
     return pid.section(u'=', 1).trimmed().toLongLong();
 }
 
+// The main window over a data file of one plan, shown; null if it never was.
+std::unique_ptr<Form1> shownMainWindow(SearchStatus& status)
+{
+    const auto folder = kumoroku::testing::scratchFolder("framed");
+    kumoroku::testing::writeDataFile(folder / "kumoroku.dat", { { u"ISP" } });
+    auto w = std::make_unique<Form1>(status, folder / "kumoroku.dat", folder / "kensaku.tmp");
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        return nullptr;
+    return w;
+}
+
 } // namespace
 
 class FramedWindowTest final : public QObject
@@ -89,12 +131,12 @@ private slots:
     // included, and the resize rule works from them.
     void outerSizesCountTheFrame()
     {
+        if (!withWindowManager())
+            QSKIP("no frames without a window manager");
         SearchStatus status;
-        const auto folder = kumoroku::testing::scratchFolder("framed");
-        kumoroku::testing::writeDataFile(folder / "kumoroku.dat", { { u"ISP" } });
-        Form1 w(status, folder / "kumoroku.dat", folder / "kensaku.tmp");
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const std::unique_ptr<Form1> window = shownMainWindow(status);
+        QVERIFY(window != nullptr);
+        Form1& w = *window;
         QTRY_VERIFY_WITH_TIMEOUT(framed(w), 5000);
         QTRY_COMPARE(w.outerWidth(), 8220);
         QTRY_COMPARE(w.outerHeight(), 3000);
@@ -106,16 +148,41 @@ private slots:
         QVERIFY(w.StatusBar1()->isVisible() && w.ListView1()->isVisible());
         QTRY_COMPARE(w.ListView1()->height(), (w.outerHeight() - 3200) / 15);
         QCOMPARE(w.ListView1()->width(), (8220 - 100) / 15);
-        if (w.form3() != nullptr)
-            QTRY_VERIFY2(centredByFrame(*w.form3()), qPrintable(where(*w.form3())));
+    }
+
+    // Centred on its first showing however it comes: shown alone, or over
+    // the framed main window (whose frame it first assumes), also with its
+    // native window made before it is shown.
+    void progressDialogCentredByFrame_data()
+    {
+        QTest::addColumn<bool>("overMainWindow");
+        QTest::addColumn<bool>("createdBefore");
+        QTest::newRow("alone") << false << false;
+        QTest::newRow("over the main window") << true << false;
+        QTest::newRow("over the main window, created before") << true << true;
     }
 
     void progressDialogCentredByFrame()
     {
+        QFETCH(bool, overMainWindow);
+        QFETCH(bool, createdBefore);
+        SearchStatus status;
+        std::unique_ptr<Form1> window;
+        if (overMainWindow) {
+            window = shownMainWindow(status);
+            QVERIFY(window != nullptr);
+            QTRY_VERIFY_WITH_TIMEOUT(framed(*window) || !withWindowManager(), 5000);
+            QTRY_VERIFY(QApplication::activeWindow() == window.get());
+        }
         Form3 dialog;
+        if (createdBefore)
+            dialog.winId();
         dialog.showProgress();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QTRY_VERIFY_WITH_TIMEOUT(framed(dialog), 5000);
+        if (withWindowManager())
+            QTRY_VERIFY_WITH_TIMEOUT(!drawnFrame(dialog).isNull(), 5000);
+        // Time for a late placement to show.
+        QTest::qWait(300);
         QTRY_VERIFY2(centredByFrame(dialog), qPrintable(where(dialog)));
 
         // Later showings keep the place it has. (Shown again, the dialog
@@ -125,13 +192,39 @@ private slots:
         dialog.showProgress();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTest::qWait(200);
-        QCOMPARE(dialog.geometry().topLeft(), placed);
+        QVERIFY2(dialog.geometry().topLeft() == placed,
+            qPrintable(where(dialog)
+                + QStringLiteral(" client was %1,%2").arg(placed.x()).arg(placed.y())));
+    }
+
+    // Grown by a search on a screen lower than 6500 twips (run on an 800x400
+    // screen too), the window stops at the usable area's edge.
+    void grownWindowStaysOnTheScreen()
+    {
+        SearchStatus status;
+        const std::unique_ptr<Form1> window = shownMainWindow(status);
+        QVERIFY(window != nullptr);
+        Form1& w = *window;
+        if (withWindowManager())
+            QTRY_VERIFY_WITH_TIMEOUT(!drawnFrame(w).isNull(), 5000);
+        QTest::qWait(200);
+        const int before = drawnFrameGeometry(w).height();
+        w.Command1_Click();
+        QTest::qWait(300);
+        const QRect area = w.screen()->availableGeometry();
+        const QRect outer = drawnFrameGeometry(w);
+        const QString seen = where(w);
+        QVERIFY2(area.contains(outer), qPrintable(seen));
+        QVERIFY2(outer.height() > before, qPrintable(seen));
+        QCOMPARE(outer.height() >= 6500 / 15, area.height() >= 6500 / 15 + outer.top());
     }
 
     // F1 again, with the main window in front, brings the running viewer
     // forward: it raises and activates itself at the window's request.
     void helpViewerComesToTheFront()
     {
+        if (!withWindowManager())
+            QSKIP("the active window is the window manager's word");
         SearchStatus status;
         const auto folder = kumoroku::testing::scratchFolder("framed-help");
         Form1 w(status, folder / "kumoroku.dat", folder / "kensaku.tmp");
@@ -159,7 +252,8 @@ private slots:
         Form2 dialog(std::filesystem::path(KUMOROKU_TEST_TMP) / "none.dat");
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QTRY_VERIFY_WITH_TIMEOUT(framed(dialog), 5000);
+        if (withWindowManager())
+            QTRY_VERIFY_WITH_TIMEOUT(!drawnFrame(dialog).isNull(), 5000);
         QTRY_VERIFY2(centredByFrame(dialog), qPrintable(where(dialog)));
     }
 };

@@ -13,6 +13,7 @@
 #include "ui/main/ResultListView.h"
 #include "ui/main/UiLook.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -425,6 +426,11 @@ private slots:
         QString message;
         QString informative;
         Form1::setMessageBoxHookForTesting([&](QMessageBox& box) {
+            // Yes, replace the old file.
+            if (QAbstractButton* yes = box.button(QMessageBox::Yes)) {
+                yes->click();
+                return;
+            }
             message = box.text();
             informative = box.informativeText();
         });
@@ -443,6 +449,75 @@ private slots:
         // Nothing half-written is left beside it.
         QCOMPARE(entries(folder), 1);
         QVERIFY(!std::filesystem::exists(m_folder / "no such folder"));
+    }
+
+    // A right-to-left override in a name would show "report\u202Evsc.exe" as
+    // "reportexe.csv": the box shows the controls escaped.
+    void failureBoxShowsDisguisedNamesEscaped()
+    {
+        Form1& w = *m_window;
+        w.listModel()->appendRow(makeRow({ u"ISP" }));
+        const QString folder = QString::fromStdString((m_folder / "missing").string());
+        const QString target = folder + QString::fromUtf16(u"/report\u202Evsc.exe");
+        QString informative;
+        QString detail;
+        Form1::setMessageBoxHookForTesting([&](QMessageBox& box) {
+            informative = box.informativeText();
+            detail = box.detailedText();
+        });
+        Form1::setSaveDialogHookForTesting([&](QFileDialog&) { return target; });
+        w.mnuFileSave()->trigger();
+        QVERIFY2(informative.endsWith(folder + QStringLiteral("/report\\u202Evsc.exe")),
+            qPrintable(informative));
+        QVERIFY(!informative.contains(QChar(0x202E)));
+        QVERIFY(!detail.contains(QChar(0x202E)));
+    }
+
+    // A save writes through a symbolic link to its target: the question
+    // before it names that target, and No leaves both as they were.
+    void replacingAsksAndNamesALinksTarget_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("file, no") << false << false;
+        QTest::newRow("file, yes") << false << true;
+        QTest::newRow("link, no") << true << false;
+        QTest::newRow("link, yes") << true << true;
+    }
+
+    void replacingAsksAndNamesALinksTarget()
+    {
+        QFETCH(bool, link);
+        QFETCH(bool, yes);
+        Form1& w = *m_window;
+        w.listModel()->appendRow(makeRow({ u"ISP" }));
+        const std::filesystem::path folder = m_folder / "replace";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "elsewhere");
+        const std::filesystem::path real = folder / "elsewhere" / "kept.csv";
+        std::ofstream(real, std::ios::binary) << "old\r\n";
+        const std::filesystem::path chosen = link ? folder / "list.csv" : real;
+        if (link)
+            std::filesystem::create_symlink(real, chosen);
+        QStringList asked;
+        Form1::setMessageBoxHookForTesting([&](QMessageBox& box) {
+            asked << box.text();
+            if (QAbstractButton* answer = box.button(yes ? QMessageBox::Yes : QMessageBox::No))
+                answer->click();
+        });
+        Form1::setSaveDialogHookForTesting(
+            [&](QFileDialog&) { return QString::fromStdString(chosen.string()); });
+        w.mnuFileSave()->trigger();
+
+        const QString chosenText = QString::fromStdString(chosen.string());
+        const QString realText = QString::fromStdString(real.string());
+        QCOMPARE(asked,
+            QStringList { link ? u(u"「%1」はリンクです。保存するとリンク先の「%"
+                                   u"2」を置き換えます。よろしいですか?")
+                                     .arg(chosenText, realText)
+                               : u(u"「%1」は既にあります。置き換えますか?").arg(chosenText) });
+        QCOMPARE(fileBytes(real) == "old\r\n", !yes);
+        QCOMPARE(std::filesystem::is_symlink(chosen), link);
     }
 
     void cancelledSaveWritesNothing()

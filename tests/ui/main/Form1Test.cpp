@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -966,6 +967,39 @@ private slots:
         QTest::keyClick(w.ListView1(), Qt::Key_Return);
         QCOMPARE(catcher.opened.size(), 3);
         QCOMPARE(catcher.opened.last(), QStringLiteral("https://isp-b.example/top"));
+    }
+
+    // Offscreen has no browser opener, as a fresh install without xdg-utils:
+    // the press says so in the window, with the address.
+    void pressWithoutABrowserSaysSo()
+    {
+        Form1& w = *m_window;
+        w.listModel()->appendRow(makeRow({ u"ISP" }, u"http://isp-a.example/top"));
+        w.ListView1()->show();
+        w.ListView1()->selectionModel()->setCurrentIndex(w.listModel()->index(0, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QStringList texts;
+        Qt::CursorShape cursorUnderBox = Qt::BlankCursor;
+        Form1::setMessageBoxHookForTesting([&](QMessageBox& box) {
+            texts << box.windowTitle() << box.text() << box.informativeText();
+            cursorUnderBox = w.ListView1()->cursor().shape();
+        });
+        w.ListView1_MouseDown(Qt::LeftButton);
+        Form1::setMessageBoxHookForTesting({});
+        QCOMPARE(texts,
+            (QStringList { u(u"クモロク"), u(u"ホームページを開けませんでした。"),
+                u(u"ブラウザーを開くプログラム(xdg-open "
+                  u"など)が見つからないか、起動できません。\nhttp://isp-a.example/top") }));
+        QCOMPARE(cursorUnderBox, Qt::ArrowCursor);
+
+        // A refused address is said in the status bar, as before, and no box.
+        w.listModel()->appendRow(makeRow({ u"ISP" }, u"file:///etc/passwd"));
+        w.ListView1()->selectionModel()->setCurrentIndex(w.listModel()->index(1, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        Form1::setMessageBoxHookForTesting([](QMessageBox&) { QFAIL("no box expected"); });
+        w.ListView1_MouseDown(Qt::LeftButton);
+        Form1::setMessageBoxHookForTesting({});
+        QCOMPARE(w.StatusBar1()->currentMessage(), u(u"このアドレスは開けません"));
     }
 
     void restingPointerSelectsRow()
