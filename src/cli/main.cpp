@@ -25,6 +25,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -247,6 +248,14 @@ private:
     bool m_brokenPipe = false;
 };
 
+// For the tests only: the streaming engine's chunks that small, so that
+// whole runs of the program put their borders everywhere. Not documented.
+std::size_t testChunkBytes()
+{
+    const char* value = std::getenv("KUMOROKU_TEST_CHUNK_BYTES");
+    return value ? static_cast<std::size_t>(std::strtoull(value, nullptr, 10)) : 0;
+}
+
 int runSearch(const cli::CommandLine& line)
 {
     const OutputFormat format
@@ -268,7 +277,7 @@ int runSearch(const cli::CommandLine& line)
                                               : RowColumns::Listed;
     RowPrinter printer(format, columns, line.sort);
     SearchSession session(dataFile, workFile);
-    session.run(criteria, printer, line.threads.value_or(0));
+    session.run(criteria, printer, line.threads.value_or(0), testChunkBytes());
     if (session.expandResult() < 0) {
         reportUnusableDataFile(dataFile, session.failure());
         return kExitFailed;

@@ -2,6 +2,7 @@
 
 #include "platform/SzddFile.h"
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -167,9 +168,9 @@ struct SizeRefused
 {
 };
 
-// The one refusal of content too large to search, before any of it is read,
-// for the working copy and for the read into memory alike. An engine that
-// streams the file instead of holding it would lift it here.
+// The one refusal of content too large to search, before any of it is read:
+// the working copy's size and row numbers are int32. The streaming engine
+// holds only a ring of chunks and takes any size.
 void refuseTooLarge(std::uint64_t size)
 {
     if (size > kMaxDataSize)
@@ -406,19 +407,25 @@ std::int32_t ExpandDataFile(
 }
 
 std::int32_t StreamDataFile(const std::filesystem::path& source,
-    const std::function<void(std::uint64_t size)>& announce,
+    const std::function<void(std::uint64_t size, bool plain)>& announce,
     const std::function<bool(std::string_view piece)>& push)
 {
     OpenedSource opened;
     if (const std::int32_t missing = opened.open(source); missing < 0)
         return missing;
     SzddFile& in = opened.file;
+    // Without the magic the file is passed through as it is.
+    std::array<unsigned char, platform::kSzddMagic.size()> head {};
+    const bool plain = !in.isOpen()
+        || ::pread(in.descriptor(), head.data(), head.size(), 0)
+            != static_cast<ssize_t>(head.size())
+        || head != platform::kSzddMagic;
     std::uint64_t announced = 0;
     std::uint64_t pushed = 0;
     bool grew = false;
     std::int32_t result = kExpandDamaged;
     try {
-        result = resultOf(SzddFile::copyTo(
+        const std::int64_t copied = SzddFile::copyTo(
             in,
             [&](const unsigned char* data, std::size_t size) {
                 // A plain file that grew since its size was taken.
@@ -430,12 +437,13 @@ std::int32_t StreamDataFile(const std::filesystem::path& source,
                 return push(std::string_view(reinterpret_cast<const char*>(data), size));
             },
             [&](std::uint64_t size) {
-                refuseTooLarge(size);
-                announce(size);
+                announce(size, plain);
                 announced = size;
-            }));
-    } catch (const SizeRefused&) {
-        return kExpandTooLarge;
+            });
+        // Streamed, the content has no bound: its size is all that is capped.
+        result = copied > std::numeric_limits<std::int32_t>::max()
+            ? std::numeric_limits<std::int32_t>::max()
+            : resultOf(copied);
     } catch (const std::bad_alloc&) {
         return kExpandOutOfMemory;
     }

@@ -20,7 +20,7 @@ enum ExpandResult : std::int32_t
     kExpandWriteFailed = -6,
     kExpandOutOfMemory = -7,
     kExpandUnknownAlgorithm = -8,
-    kExpandTooLarge = -9, // 2 GiB of content or more (kMaxDataSize)
+    kExpandTooLarge = -9, // 2 GiB of content or more (kMaxDataSize), for a working copy
 };
 
 // The most content, in bytes, that a search takes: a size and a row count
@@ -114,12 +114,14 @@ std::int32_t ExpandDataFile(
     const std::filesystem::path& source, const std::filesystem::path& destination);
 
 // The data file's content (expanded when SZDD-compressed) handed over in
-// memory instead of a working copy: first its size to announce, then the
+// memory instead of a working copy: first its size to announce (and whether
+// the file is plain, its bytes passed through as they are), then the
 // bytes in pieces to push (false there gives up). ExpandDataFile's results and
-// codes, a source that changed while it was read included; a failure can come
-// after pieces were pushed.
+// codes, a source that changed while it was read included, but with no bound
+// on the size (zero or more is the size, capped at INT32_MAX); a failure can
+// come after pieces were pushed.
 std::int32_t StreamDataFile(const std::filesystem::path& source,
-    const std::function<void(std::uint64_t size)>& announce,
+    const std::function<void(std::uint64_t size, bool plain)>& announce,
     const std::function<bool(std::string_view piece)>& push);
 
 // Deletes a working copy of this program at destination that no running

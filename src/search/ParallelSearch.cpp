@@ -3,9 +3,11 @@
 #include "data/IspRecord.h"
 #include "data/IspRecordReader.h"
 #include "data/RecordLineParser.h"
+#include "platform/SystemFolder.h"
 #include "search/ListingRule.h"
 #include "search/RecordFilter.h"
 #include "search/SearchRun.h"
+#include "search/Spool.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,7 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <sys/mman.h>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -26,65 +28,6 @@
 namespace kumoroku {
 
 namespace {
-
-// The content's memory: mapped rather than allocated so that it can ask for
-// huge pages. At a gigabyte and more, faulting in and zeroing 4 KiB pages
-// one by one took as long on the source's thread as the expansion itself.
-class ContentMemory final
-{
-public:
-    ContentMemory() = default;
-    explicit ContentMemory(std::size_t size)
-        : m_size(std::max<std::size_t>(size, 1))
-    {
-        void* mapped
-            = ::mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED)
-            throw std::bad_alloc();
-        m_data = static_cast<char*>(mapped);
-        // Only a hint: without huge pages the memory works the same.
-        ::madvise(mapped, m_size, MADV_HUGEPAGE);
-    }
-    ContentMemory(const ContentMemory&) = delete;
-    ContentMemory& operator=(const ContentMemory&) = delete;
-    ContentMemory(ContentMemory&& other) noexcept
-        : m_data(std::exchange(other.m_data, nullptr))
-        , m_size(std::exchange(other.m_size, 0))
-    {
-    }
-    ContentMemory& operator=(ContentMemory&& other) noexcept
-    {
-        std::swap(m_data, other.m_data);
-        std::swap(m_size, other.m_size);
-        return *this;
-    }
-    ~ContentMemory()
-    {
-        if (m_data)
-            ::munmap(m_data, m_size);
-    }
-
-    char* get() const { return m_data; }
-
-    // Faults the pages in, front to back, until stop is asked: the kernel
-    // zeroes them here instead of on the thread that fills them.
-    void populate(const std::stop_token& stop) const
-    {
-#ifdef MADV_POPULATE_WRITE
-        constexpr std::size_t kStep = std::size_t { 1 } << 25;
-        for (std::size_t at = 0; at < m_size && !stop.stop_requested(); at += kStep) {
-            if (::madvise(m_data + at, std::min(kStep, m_size - at), MADV_POPULATE_WRITE) != 0)
-                return;
-        }
-#else
-        (void)stop;
-#endif
-    }
-
-private:
-    char* m_data = nullptr;
-    std::size_t m_size = 0;
-};
 
 // A record of a chunk that meets the conditions, and what the worker made of
 // it under its guess.
@@ -99,9 +42,14 @@ struct Candidate
     std::int32_t newThrough = 0; // ISP count raised up to and with this one
 };
 
+// One buffer of the ring: a piece of the content cut at a line end, and
+// what a worker made of it. Its strings keep their capacity from chunk to
+// chunk, so that the ring's pages are touched once.
 struct ChunkResult
 {
-    bool done = false;
+    bool ready = false; // filled by the source
+    bool done = false; // resolved by a worker
+    std::string input;
     std::string out;
     std::vector<Candidate> candidates;
     std::u16string lastName; // of the last row listed, when one was
@@ -112,7 +60,9 @@ struct ChunkResult
 
     void clear()
     {
+        ready = false;
         done = false;
+        input.clear();
         out.clear();
         candidates.clear();
         listedTotal = 0;
@@ -140,71 +90,81 @@ void forEachLine(
     }
 }
 
-// Everything the threads of one run share.
+// Everything the threads of one run share. The source fills the ring's
+// buffers in chunk order, the workers resolve them, and the merge empties
+// them in order and hands them back to the source; memory is the ring, not
+// the content.
 class Run final
 {
 public:
     Run(const SearchCriteria& criteria, const ParallelSearch::RowEncoder& encoder,
-        std::size_t chunkBytes, std::size_t window)
+        const ParallelSearch::Options& options, std::size_t ring)
         : m_criteria(criteria)
         , m_rows(criteria)
         , m_encoder(encoder)
-        , m_chunkBytes(std::max<std::size_t>(chunkBytes, 1))
-        , m_slots(window)
+        , m_chunkBytes(std::max<std::size_t>(options.chunkBytes, 1))
+        , m_slots(std::max<std::size_t>(ring, 2))
+        , m_held(options.spoolFolder ? *options.spoolFolder : clsSystemFolder().Temp(),
+              options.heldBytes)
     {
     }
 
     // The source's side, on its thread.
-    void announce(std::uint64_t size)
+    void announce(bool plain)
     {
-        if (size > std::numeric_limits<std::size_t>::max() / 2)
-            throw std::bad_alloc();
-        ContentMemory buffer(static_cast<std::size_t>(size));
-        {
-            const std::lock_guard lock(m_mutex);
-            m_buffer = std::move(buffer);
-            m_capacity = static_cast<std::size_t>(size);
-        }
-        // Below some tens of megabytes a thread costs more than it saves.
-        constexpr std::uint64_t kPopulateFrom = std::uint64_t { 1 } << 26;
-        if (size < kPopulateFrom)
-            return;
-        try {
-            m_populate
-                = std::jthread([this](const std::stop_token& stop) { m_buffer.populate(stop); });
-        } catch (const std::system_error&) {
-            // Without it the pages are faulted in as they are filled.
-        }
+        const std::lock_guard lock(m_mutex);
+        m_plain = plain;
     }
 
+    // Appends the piece to the chunk being
+    // filled and passes on every chunk that reaches its size and a line end.
     bool push(std::string_view piece)
     {
-        std::size_t at = 0;
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_stop || piece.size() > m_capacity - m_available)
+        if (!m_filling && !acquire())
+            return false;
+        if (m_skipping) {
+            // The rest of a line already known to be over the bound.
+            const std::size_t lineEnd = piece.find_first_of("\r\n");
+            if (lineEnd == std::string_view::npos)
+                return true;
+            piece.remove_prefix(lineEnd);
+            m_skipping = false;
+        }
+        m_filling->input += piece;
+        while (m_filling->input.size() >= m_chunkBytes) {
+            std::string& in = m_filling->input;
+            // The first line end chunkBytes or more into the chunk.
+            const char* const data = in.data();
+            const char* const end = data + in.size();
+            LineEnds ends(end);
+            const char* found = ends.next(data + std::max(m_scanned, m_chunkBytes - 1));
+            if (found == end) {
+                m_scanned = in.size();
+                // A line this long is passed over whatever follows: keep only
+                // enough of it to be known as such.
+                const std::size_t keep = m_chunkBytes + IspRecordReader::kMaxLineBytes + 1;
+                if (in.size() > keep) {
+                    in.resize(keep);
+                    m_scanned = keep;
+                    m_skipping = true;
+                }
+                return true;
+            }
+            const auto cut = static_cast<std::size_t>(found - data) + 1;
+            m_carry.assign(in, cut);
+            in.resize(cut);
+            publish();
+            if (!acquire())
                 return false;
-            at = m_available;
+            m_filling->input.swap(m_carry);
         }
-        // Only this thread writes the buffer, and only above what it has
-        // published, which is all that the others read.
-        if (!piece.empty())
-            std::memcpy(m_buffer.get() + at, piece.data(), piece.size());
-        bool claimable = false;
-        {
-            const std::lock_guard lock(m_mutex);
-            m_available += piece.size();
-            claimable = m_available - m_claimedEnd >= m_chunkBytes;
-        }
-        // One worker, and only when a chunk may be complete: waking them all
-        // at every piece would have them queue for the lock the source needs.
-        if (claimable)
-            m_workCv.notify_one();
         return true;
     }
 
     void sourceEnded(std::int32_t result)
     {
+        if (result >= 0 && m_filling && !m_filling->input.empty())
+            publish();
         {
             const std::lock_guard lock(m_mutex);
             m_sourceDone = true;
@@ -225,21 +185,16 @@ public:
             ResultRow row;
             for (;;) {
                 std::size_t chunk = 0;
-                std::size_t begin = 0;
-                std::size_t end = 0;
                 {
                     std::unique_lock lock(m_mutex);
-                    bool claimed = false;
-                    m_workCv.wait(lock, [&] {
-                        return m_stop || (claimed = claim(chunk, begin, end)) || m_allClaimed;
-                    });
-                    if (!claimed)
+                    m_workCv.wait(
+                        lock, [&] { return m_stop || m_claimed < m_published || m_sourceDone; });
+                    if (m_stop || m_claimed >= m_published)
                         return;
+                    chunk = m_claimed++;
                 }
-                // The next chunk may be there as well.
-                m_workCv.notify_one();
                 ChunkResult& result = m_slots[chunk % m_slots.size()];
-                resolve(begin, end, result, filter, parser, record, row);
+                resolve(result, filter, parser, record, row);
                 {
                     const std::lock_guard lock(m_mutex);
                     result.done = true;
@@ -261,10 +216,12 @@ public:
         }
         m_doneCv.notify_all();
         m_workCv.notify_all();
+        m_freeCv.notify_all();
     }
 
     // On the calling thread: the chunks in order, each corrected by what came
-    // before it, to the sink; held back until the source has succeeded.
+    // before it, to the sink; held back (in the spool beyond a bound) until
+    // the source has succeeded.
     ParallelSearch::Outcome merge(
         const ParallelSearch::OutputSink& sink, const ParallelSearch::StopTest& keepGoing)
     {
@@ -276,43 +233,28 @@ public:
         std::u16string prevName = filter.prevName();
         std::u16string prevAccessPoints = filter.prevAccessPoints();
         std::string lead;
-        // Held as the workers made them: moved, not copied, so that holding
-        // a gigabyte of rows costs no more than making them.
-        std::vector<std::pair<std::string, std::size_t>> held;
-        std::size_t heldBytes = 0;
         bool released = false;
 
         // Once the source has succeeded, what was held goes first.
         const auto release = [&] {
             released = true;
             bool written = true;
-            for (const auto& [bytes, from] : held) {
-                if (written)
-                    written = sink(std::string_view(bytes).substr(from));
-            }
-            // Freeing a gigabyte of rows (their pages handed back to the
-            // kernel) took 0.2 s; a thread of its own does it while the last
-            // chunks are merged.
-            constexpr std::size_t kFreeAsideFrom = std::size_t { 1 } << 26;
-            try {
-                if (heldBytes >= kFreeAsideFrom)
-                    m_freeHeld = std::jthread([rows = std::move(held)]() mutable { rows.clear(); });
-            } catch (const std::system_error&) {
-                // Without it they are freed here.
-            }
-            decltype(held)().swap(held);
+            const bool read = m_held.readBack([&](std::string_view bytes) {
+                written = sink(bytes);
+                return written;
+            });
+            if (!read)
+                throw std::runtime_error("the held rows could not be read back");
             return written;
         };
-        // Takes bytes from the offset from on.
-        const auto write = [&](std::string&& bytes, std::size_t from) {
-            if (!released && sourceSucceeded() && !release())
+        const auto write = [&](std::string_view bytes) {
+            if (!released && mayRelease() && !release())
                 return false;
-            if (bytes.size() <= from)
+            if (bytes.empty())
                 return true;
             if (released)
-                return sink(std::string_view(bytes).substr(from));
-            heldBytes += bytes.size() - from;
-            held.emplace_back(std::move(bytes), from);
+                return sink(bytes);
+            m_held.append(bytes);
             return true;
         };
         // Waits for test under the lock, asking keepGoing every few ms;
@@ -331,11 +273,8 @@ public:
         };
 
         for (std::size_t chunk = 0;; ++chunk) {
-            if (!released && heldBytes >= kMaxHeldBytes)
-                if (!released && heldBytes >= kMaxHeldBytes && !await([&] { return m_sourceDone; }))
-                    return stop(outcome, released);
             ChunkResult& result = m_slots[chunk % m_slots.size()];
-            if (!await([&] { return result.done || (m_allClaimed && chunk >= m_claimed); }))
+            if (!await([&] { return result.done || (m_sourceDone && chunk >= m_published); }))
                 return stop(outcome, released);
             if (!keepGoing())
                 return stop(outcome, released);
@@ -348,7 +287,8 @@ public:
             lead.clear();
             std::size_t from = result.out.size();
             for (const Candidate& c : result.candidates) {
-                parser.parse(std::string_view(m_buffer.get() + c.lineBegin, c.lineLength), record);
+                parser.parse(
+                    std::string_view(result.input).substr(c.lineBegin, c.lineLength), record);
                 filter.passesConditions(record);
                 const ListedBefore before { prevName, prevAccessPoints };
                 if (repeatsListedIsp(record.Name, record.AccessPoints, before))
@@ -377,13 +317,13 @@ public:
             }
             outcome.skippedLineCount += result.skipped;
 
-            const bool written = write(std::string(lead), 0) && write(std::move(result.out), from);
+            const bool written = write(lead) && write(std::string_view(result.out).substr(from));
             {
                 const std::lock_guard lock(m_mutex);
                 result.clear();
                 ++m_merged;
             }
-            m_workCv.notify_one();
+            m_freeCv.notify_one();
             if (!written)
                 return stop(outcome, released);
         }
@@ -405,17 +345,12 @@ public:
             m_stop = true;
         }
         m_workCv.notify_all();
+        m_freeCv.notify_all();
     }
 
     std::exception_ptr error() const { return m_error; }
 
 private:
-    // Rows held back while the source still runs, before the merge waits
-    // for it; a bound on the memory a search takes beyond its content. At
-    // ten million records a quarter of this left the workers idle for the
-    // last second of the expansion; twice this was no faster.
-    static constexpr std::size_t kMaxHeldBytes = std::size_t { 1 } << 30;
-
     // Ends the merge early: a stop, unless the source failed, which lists
     // nothing. Rows still held back were never listed, so they do not count.
     ParallelSearch::Outcome stop(ParallelSearch::Outcome outcome, bool released)
@@ -434,77 +369,72 @@ private:
         return outcome;
     }
 
-    bool sourceSucceeded()
+    // A plain file's rows go at once; an expansion's once it has succeeded.
+    bool mayRelease()
     {
         const std::lock_guard lock(m_mutex);
-        return m_sourceDone && m_sourceResult >= 0;
+        return m_plain || (m_sourceDone && m_sourceResult >= 0);
     }
 
-    // Under the lock: the next chunk, when its end is known and the window
-    // has room for it.
-    bool claim(std::size_t& chunk, std::size_t& begin, std::size_t& end)
+    // On the source's thread: waits until the next chunk's buffer has been
+    // merged, and takes it; false on a stop.
+    bool acquire()
     {
-        if (m_allClaimed || m_claimed >= m_merged + m_slots.size())
+        std::unique_lock lock(m_mutex);
+        m_freeCv.wait(lock, [&] { return m_stop || m_filled < m_merged + m_slots.size(); });
+        if (m_stop)
             return false;
-        begin = m_claimedEnd;
-        if (begin >= m_available) {
-            if (m_sourceDone) {
-                m_allClaimed = true;
-                m_doneCv.notify_all();
-            }
-            return false;
-        }
-        // The first line end chunkBytes or more into the chunk.
-        const std::size_t from
-            = std::max(m_scanned, std::min(begin + m_chunkBytes - 1, m_available));
-        const char* const data = m_buffer.get();
-        LineEnds ends(data + m_available);
-        const char* found = from < m_available ? ends.next(data + from) : data + m_available;
-        if (found != data + m_available) {
-            end = static_cast<std::size_t>(found - data) + 1;
-        } else if (m_sourceDone) {
-            end = m_available;
-        } else {
-            m_scanned = m_available;
-            return false;
-        }
-        chunk = m_claimed++;
-        m_claimedEnd = end;
+        m_filling = &m_slots[m_filled % m_slots.size()];
         m_scanned = 0;
         return true;
     }
 
+    // Hands the chunk being filled to the workers.
+    void publish()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_filling->ready = true;
+            ++m_filled;
+            m_published = m_filled;
+        }
+        m_filling = nullptr;
+        m_workCv.notify_one();
+    }
+
     // The chunk's records as if the first one that meets the conditions were
     // listed, whatever row came before the chunk.
-    void resolve(std::size_t begin, std::size_t end, ChunkResult& result, RecordFilter& filter,
-        RecordLineParser& parser, IspRecord& record, ResultRow& row)
+    void resolve(ChunkResult& result, RecordFilter& filter, RecordLineParser& parser,
+        IspRecord& record, ResultRow& row)
     {
         bool hasListed = false;
-        const std::string_view content(m_buffer.get(), end);
-        forEachLine(content, begin, end, result.skipped, [&](std::size_t at, std::size_t length) {
-            parser.parse(content.substr(at, length), record);
-            if (!filter.passesConditions(record))
-                return;
-            Candidate& c = result.candidates.emplace_back();
-            c.lineBegin = at;
-            c.lineLength = length;
-            const ListedBefore before { result.lastName, result.lastAccessPoints };
-            c.listed = !hasListed || !repeatsListedIsp(record.Name, record.AccessPoints, before);
-            if (c.listed) {
-                ++result.listedTotal;
-                if (!hasListed || startsNewIsp(record.Name, before))
-                    ++result.newTotal;
-                m_rows.format(record, filter, row);
-                c.outBegin = result.out.size();
-                m_encoder(result.out, row, false);
-                c.outEnd = result.out.size();
-                result.lastName = record.Name;
-                result.lastAccessPoints = record.AccessPoints;
-                hasListed = true;
-            }
-            c.listedThrough = result.listedTotal;
-            c.newThrough = result.newTotal;
-        });
+        const std::string_view content(result.input);
+        forEachLine(
+            content, 0, content.size(), result.skipped, [&](std::size_t at, std::size_t length) {
+                parser.parse(content.substr(at, length), record);
+                if (!filter.passesConditions(record))
+                    return;
+                Candidate& c = result.candidates.emplace_back();
+                c.lineBegin = at;
+                c.lineLength = length;
+                const ListedBefore before { result.lastName, result.lastAccessPoints };
+                c.listed
+                    = !hasListed || !repeatsListedIsp(record.Name, record.AccessPoints, before);
+                if (c.listed) {
+                    ++result.listedTotal;
+                    if (!hasListed || startsNewIsp(record.Name, before))
+                        ++result.newTotal;
+                    m_rows.format(record, filter, row);
+                    c.outBegin = result.out.size();
+                    m_encoder(result.out, row, false);
+                    c.outEnd = result.out.size();
+                    result.lastName = record.Name;
+                    result.lastAccessPoints = record.AccessPoints;
+                    hasListed = true;
+                }
+                c.listedThrough = result.listedTotal;
+                c.newThrough = result.newTotal;
+            });
     }
 
     const SearchCriteria& m_criteria;
@@ -512,25 +442,27 @@ private:
     const ParallelSearch::RowEncoder& m_encoder;
     const std::size_t m_chunkBytes;
     std::vector<ChunkResult> m_slots;
+    Spool m_held; // the merge's only
+
+    // The source's only.
+    ChunkResult* m_filling = nullptr;
+    std::string m_carry;
+    std::size_t m_scanned = 0; // searched for a line end up to here
+    bool m_skipping = false;
 
     std::mutex m_mutex;
-    std::condition_variable m_workCv; // data came, a slot was freed, or stop
+    std::condition_variable m_workCv; // a chunk was published, or stop
     std::condition_variable m_doneCv; // a chunk is done, the source ended, or stop
-    ContentMemory m_buffer;
-    std::size_t m_capacity = 0;
-    std::size_t m_available = 0; // bytes of the content in the buffer
+    std::condition_variable m_freeCv; // a chunk was merged, or stop
+    bool m_plain = false;
     bool m_sourceDone = false;
     std::int32_t m_sourceResult = 0;
-    std::size_t m_claimedEnd = 0; // where the next chunk begins
-    std::size_t m_scanned = 0; // searched for its end up to here, when not 0
-    std::size_t m_claimed = 0; // chunks handed to workers
-    bool m_allClaimed = false;
+    std::size_t m_filled = 0; // chunks the source has filled
+    std::size_t m_published = 0; // chunks handed to the workers
+    std::size_t m_claimed = 0; // chunks a worker took
     std::size_t m_merged = 0;
     bool m_stop = false;
     std::exception_ptr m_error;
-    // Last: stopped and joined before the memory it touches goes.
-    std::jthread m_populate;
-    std::jthread m_freeHeld;
 };
 
 } // namespace
@@ -548,7 +480,8 @@ ParallelSearch::Outcome ParallelSearch::run(
     unsigned threads = m_options.threads;
     if (threads == 0)
         threads = std::max(1U, std::thread::hardware_concurrency());
-    Run run(m_criteria, m_encoder, m_options.chunkBytes, std::size_t { threads } * 4);
+    // Two chunks a worker: one it resolves, one waiting for it or for the merge.
+    Run run(m_criteria, m_encoder, m_options, std::size_t { threads } * 2 + 2);
 
     Outcome outcome;
     {
@@ -557,8 +490,9 @@ ParallelSearch::Outcome ParallelSearch::run(
             threadsRunning.reserve(threads + 1);
             threadsRunning.emplace_back([&run, &source] {
                 try {
-                    run.sourceEnded(source([&run](std::uint64_t size) { run.announce(size); },
-                        [&run](std::string_view piece) { return run.push(piece); }));
+                    run.sourceEnded(
+                        source([&run](std::uint64_t, bool plain) { run.announce(plain); },
+                            [&run](std::string_view piece) { return run.push(piece); }));
                 } catch (...) {
                     run.sourceEnded(-1);
                     run.fail(std::current_exception());
@@ -592,7 +526,7 @@ ParallelSearch::Outcome ParallelSearch::run(
 {
     return run(
         [content](const Announce& announce, const Push& push) -> std::int32_t {
-            announce(content.size());
+            announce(content.size(), true);
             return push(content) ? 0 : -1;
         },
         sink, keepGoing);

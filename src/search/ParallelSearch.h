@@ -6,16 +6,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace kumoroku {
 
-// SearchRun's record loop over a data file held in memory, spread over
-// threads: the content is cut at line ends into chunks as it arrives, and
-// each chunk is read, filtered and formatted on a worker thread. The rows, the row numbers,
-// the ISP count and the skipped lines come out exactly as the sequential loop
-// gives them, and the output in row order.
+// SearchRun's record loop over a data file's content as it streams in,
+// spread over threads: the content is cut at line ends into chunks of a
+// bounded ring of reused buffers, and each chunk is read, filtered and
+// formatted on a worker thread; memory is the ring, whatever the file's size. The rows, the row
+// numbers, the ISP count and the skipped lines come out exactly as the sequential loop gives them,
+// and the output in row order.
 //
 // The only rule that looks back across records is the repeat rule (with the
 // count of ISPs that goes with it): a worker resolves its chunk as if the
@@ -39,14 +41,23 @@ public:
     struct Options
     {
         unsigned threads = 0; // worker threads; 0: one for each processor
-        std::size_t chunkBytes = std::size_t { 1 } << 20; // at least, up to the next line end
+        std::size_t chunkBytes = std::size_t { 1 } << 19; // at least, up to the next line end
+        // Rows held in memory while the source still runs; beyond that they
+        // wait in a spool in spoolFolder (unset: the program's temporary
+        // folder; empty: none, they stay in memory).
+        std::size_t heldBytes = std::size_t { 1 } << 23;
+        std::optional<std::string> spoolFolder;
     };
 
-    // Hands the content over on a thread of its own: first its size
-    // (announce), then the bytes in pieces (push; false asks it to give up).
-    // Returns zero or more when the whole content came, else a negative code;
-    // no row is written before the source has returned zero or more.
-    using Announce = std::function<void(std::uint64_t size)>;
+    // Hands the content over on a thread of its own: first its size and
+    // whether it is a plain file's own bytes (announce), then the bytes in
+    // pieces (push; false asks it to give up).
+    // Returns zero or more when the whole content came, else a negative code.
+    // An expansion can turn out damaged at its end: none of its rows is
+    // written before the source has returned zero or more. A plain file's
+    // rows are written as they are found; should it change while it is read,
+    // the negative code comes after them.
+    using Announce = std::function<void(std::uint64_t size, bool plain)>;
     using Push = std::function<bool(std::string_view piece)>;
     using Source = std::function<std::int32_t(const Announce& announce, const Push& push)>;
 

@@ -379,27 +379,6 @@ std::size_t tableCell(std::u16string_view text, std::u16string& out)
     return width;
 }
 
-int openSpool(const std::string& folder)
-{
-    if (folder.empty())
-        return -1;
-#ifdef O_TMPFILE
-    // Nameless from the start, and O_EXCL keeps it from ever getting one.
-    if (const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
-        fd >= 0)
-        return fd;
-#endif
-    // File systems without O_TMPFILE: a random name, gone again at once.
-    std::string name = folder;
-    if (name.back() != '/')
-        name += '/';
-    name += "kumoroku-table-XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0)
-        ::unlink(name.c_str());
-    return fd;
-}
-
 } // namespace
 
 TableBuilder::TableBuilder()
@@ -408,55 +387,25 @@ TableBuilder::TableBuilder()
 }
 
 TableBuilder::TableBuilder(std::string spoolFolder, std::size_t memoryBytes)
-    : m_spoolFolder(std::move(spoolFolder))
-    , m_memoryBytes(memoryBytes)
+    : m_rows(std::move(spoolFolder), memoryBytes)
 {
 }
 
-TableBuilder::~TableBuilder()
-{
-    if (m_spool >= 0)
-        ::close(m_spool);
-}
+TableBuilder::~TableBuilder() = default;
 
 void TableBuilder::add(const ResultRow& row)
 {
-    const std::size_t start = m_pending.size();
-    m_pending.append(m_columns, '\0');
+    m_row.assign(m_columns, '\0');
     for (std::size_t c = 0; c < m_columns; ++c) {
         const std::size_t width = tableCell(rowText(row, c), m_shown);
-        m_pending[start + c] = static_cast<char>(width);
+        m_row[c] = static_cast<char>(width);
         if (c != 0)
-            m_pending += '\t';
-        text::appendUtf8(m_pending, m_shown);
+            m_row += '\t';
+        text::appendUtf8(m_row, m_shown);
         m_widths[c] = std::max(m_widths[c], width);
     }
-    m_pending += '\n';
-    if (m_pending.size() >= m_memoryBytes && !m_spoolFailed)
-        moveToSpool();
-}
-
-void TableBuilder::moveToSpool()
-{
-    if (m_spool < 0) {
-        m_spool = openSpool(m_spoolFolder);
-        m_spoolFailed = m_spool < 0;
-    }
-    std::size_t done = 0;
-    while (!m_spoolFailed && done < m_pending.size()) {
-        const ssize_t written = ::pwrite(m_spool, m_pending.data() + done, m_pending.size() - done,
-            static_cast<off_t>(m_spooledBytes + done));
-        if (written > 0)
-            done += static_cast<std::size_t>(written);
-        else if (written == 0 || errno != EINTR)
-            m_spoolFailed = true;
-    }
-    // A batch the spool could not take whole stays in memory, so that the
-    // spool always ends with a whole row; later rows stay in memory too.
-    if (m_spoolFailed)
-        return;
-    m_spooledBytes += done;
-    m_pending.clear();
+    m_row += '\n';
+    m_rows.append(m_row);
 }
 
 std::string TableBuilder::take()
@@ -523,36 +472,15 @@ bool TableBuilder::write(const std::function<void(std::string_view)>& sink)
     }
     endLine();
 
-    bool complete = true;
-    if (m_spool >= 0) {
-        std::string carry;
-        std::vector<char> block(std::size_t { 1 } << 16);
-        std::size_t offset = 0;
-        while (offset < m_spooledBytes) {
-            const ssize_t got = ::pread(m_spool, block.data(),
-                std::min(block.size(), m_spooledBytes - offset), static_cast<off_t>(offset));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                complete = false;
-                break;
-            }
-            offset += static_cast<std::size_t>(got);
-            carry.append(block.data(), static_cast<std::size_t>(got));
-            carry.erase(0, layOut(carry));
-        }
-        complete = complete && carry.empty();
-        ::close(m_spool);
-        m_spool = -1;
-    }
-    if (complete)
-        layOut(m_pending);
+    std::string carry;
+    const bool read = m_rows.readBack([&](std::string_view part) {
+        carry += part;
+        carry.erase(0, layOut(carry));
+        return true;
+    });
+    const bool complete = read && carry.empty();
     sink(out);
 
-    m_pending.clear();
-    m_pending.shrink_to_fit();
-    m_spoolFailed = false;
-    m_spooledBytes = 0;
     m_widths = {};
     return complete;
 }

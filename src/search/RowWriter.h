@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/ResultRow.h"
+#include "search/Spool.h"
 
 #include <array>
 #include <cstddef>
@@ -115,23 +116,17 @@ public:
     std::string take();
 
     // True once rows have gone to the spool.
-    bool spooled() const { return m_spooledBytes > 0; }
+    bool spooled() const { return m_rows.spooled(); }
 
 private:
     static constexpr std::size_t kMaxColumns = kRowTexts;
 
-    void moveToSpool();
-
-    std::string m_spoolFolder;
-    std::size_t m_memoryBytes;
     std::size_t m_columns = ResultRow::ColumnCount;
-    // Rows not in the spool, each as its m_columns widths (one byte each),
-    // the shown texts joined by TAB, and LF. The shown texts hold neither.
-    std::string m_pending;
+    // Each row as its m_columns widths (one byte each), the shown texts
+    // joined by TAB, and LF. The shown texts hold neither.
+    Spool m_rows;
+    std::string m_row;
     std::u16string m_shown;
-    int m_spool = -1;
-    bool m_spoolFailed = false;
-    std::size_t m_spooledBytes = 0;
     std::array<std::size_t, kMaxColumns> m_widths {};
 };
 

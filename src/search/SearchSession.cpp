@@ -97,27 +97,27 @@ void SearchSession::runRecordLoop(SearchLoopHooks& hooks) noexcept
 
 std::int32_t SearchSession::ispCount() const
 {
-    if (m_inMemory)
-        return m_inMemory->ispCount;
+    if (m_streamed)
+        return m_streamed->ispCount;
     return m_run ? m_run->ispCount() : 0;
 }
 
 std::int32_t SearchSession::rowNumber() const
 {
-    if (m_inMemory)
-        return m_inMemory->rowNumber;
+    if (m_streamed)
+        return m_streamed->rowNumber;
     return m_run ? m_run->rowNumber() : 0;
 }
 
 std::int64_t SearchSession::skippedLineCount() const
 {
-    if (m_inMemory)
-        return m_inMemory->skippedLineCount;
+    if (m_streamed)
+        return m_streamed->skippedLineCount;
     return m_run ? m_run->skippedLineCount() : 0;
 }
 
-void SearchSession::run(
-    const SearchCriteria& criteria, SearchOutput& output, unsigned threads) noexcept
+void SearchSession::run(const SearchCriteria& criteria, SearchOutput& output, unsigned threads,
+    std::size_t chunkBytes) noexcept
 {
     ParallelSearch::RowEncoder encoder;
     try {
@@ -127,27 +127,31 @@ void SearchSession::run(
         fail(SearchFailure::OutOfMemory);
     }
     if (encoder) {
-        runInMemory(criteria, std::move(encoder), output, threads);
+        ParallelSearch::Options options;
+        options.threads = threads;
+        if (chunkBytes != 0)
+            options.chunkBytes = chunkBytes;
+        runStreaming(criteria, std::move(encoder), output, std::move(options));
     } else if (expand() && open(criteria)) {
         runRecordLoop(output);
     }
     finish();
 }
 
-void SearchSession::runInMemory(const SearchCriteria& criteria, ParallelSearch::RowEncoder encoder,
-    SearchOutput& output, unsigned threads) noexcept
+void SearchSession::runStreaming(const SearchCriteria& criteria, ParallelSearch::RowEncoder encoder,
+    SearchOutput& output, ParallelSearch::Options options) noexcept
 {
     if (m_failure != SearchFailure::None || m_finished)
         return;
     try {
-        ParallelSearch search(criteria, std::move(encoder), { threads });
-        m_inMemory = search.run(
+        ParallelSearch search(criteria, std::move(encoder), std::move(options));
+        m_streamed = search.run(
             [this](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push) {
                 return StreamDataFile(m_dataFile, announce, push);
             },
             [&output](std::string_view rows) { return output.writeRows(rows); },
             [&output] { return output.keepGoing(); });
-        m_expandResult = m_inMemory->sourceResult;
+        m_expandResult = m_streamed->sourceResult;
         fail(expandFailure(m_expandResult));
     } catch (const std::bad_alloc&) {
         fail(SearchFailure::OutOfMemory);

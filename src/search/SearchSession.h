@@ -68,9 +68,11 @@ public:
     // The whole search where no event points are needed between the steps:
     // the session picks the engine. On one thread, or for an output without
     // an encoder, the steps above through the working copy; else the data
-    // file is read into memory and searched on `threads` threads (0: one for
-    // each processor). Ends finished; the counts and failure() as above.
-    void run(const SearchCriteria& criteria, SearchOutput& output, unsigned threads) noexcept;
+    // file streams through the parallel engine on `threads` threads (0: one
+    // for each processor), in chunks of chunkBytes (0: the engine's). Ends
+    // finished; the counts and failure() as above.
+    void run(const SearchCriteria& criteria, SearchOutput& output, unsigned threads,
+        std::size_t chunkBytes = 0) noexcept;
     // What the system said when no search thread could be started.
     const std::string& failureDetail() const { return m_failureDetail; }
 
@@ -84,13 +86,13 @@ public:
 
 private:
     void fail(SearchFailure failure) noexcept;
-    void runInMemory(const SearchCriteria& criteria, ParallelSearch::RowEncoder encoder,
-        SearchOutput& output, unsigned threads) noexcept;
+    void runStreaming(const SearchCriteria& criteria, ParallelSearch::RowEncoder encoder,
+        SearchOutput& output, ParallelSearch::Options options) noexcept;
 
     std::filesystem::path m_dataFile;
     WorkingCopy m_copy;
     std::optional<SearchRun> m_run;
-    std::optional<ParallelSearch::Outcome> m_inMemory; // the parallel engine's counts
+    std::optional<ParallelSearch::Outcome> m_streamed; // the parallel engine's counts
     std::string m_failureDetail;
     std::int32_t m_expandResult = 0;
     SearchFailure m_failure = SearchFailure::None;

@@ -420,10 +420,19 @@ TEST(CliSearchProgramDataFile, ThreadsChangeNothingInTheOutput)
             for (const char* threads : { "2", "7" }) {
                 std::vector<std::string> many = arguments;
                 many.insert(many.end(), { "--threads", threads });
-                const Outcome got = run(many);
-                EXPECT_EQ(got.status, 0) << format << " " << threads;
-                EXPECT_TRUE(got.out == want.out) << format << ", " << threads << " threads";
-                EXPECT_EQ(got.err, want.err);
+                // The engine's own chunks, and tiny ones that put a border at
+                // every line (64 bytes take seconds a run: once).
+                for (const std::string_view chunk :
+                    { "", "KUMOROKU_TEST_CHUNK_BYTES=64 ", "KUMOROKU_TEST_CHUNK_BYTES=4096 " }) {
+                    if (chunk.ends_with("=64 ")
+                        && (!criteria.empty() || format != std::string_view("tsv")))
+                        continue;
+                    const Outcome got = run(many, kProgram, std::string(chunk));
+                    EXPECT_EQ(got.status, 0) << format << " " << threads << " " << chunk;
+                    EXPECT_TRUE(got.out == want.out)
+                        << format << ", " << threads << " threads, " << chunk;
+                    EXPECT_EQ(got.err, want.err);
+                }
             }
             EXPECT_TRUE(run(arguments).out == want.out) << format << ", all threads";
         }
@@ -453,9 +462,12 @@ TEST(CliSearchProgramDataFile, ReportsWhyTheDataFileCannotBeUsed)
         { damaged, "damaged" },
         { huge, "too large (2 GiB or more)" },
     };
-    // The working copy's search and the search in memory say the same.
+    // The working copy's search and the streaming search say the same, but
+    // for the size: only a working copy has a bound.
     for (const char* threads : { "1", "3" }) {
         for (const auto& c : cases) {
+            if (c.data == huge && threads != std::string_view("1"))
+                continue;
             const Outcome outcome = run({ "--data", c.data.string(), "--threads", threads });
             EXPECT_EQ(outcome.status, 1) << c.reason;
             EXPECT_EQ(outcome.out, "") << c.reason;
@@ -561,21 +573,31 @@ TEST(CliSearchProgramFormats, NoFormatPrintsARawControl)
     EXPECT_FALSE(leftFiles());
 }
 
-// Out of memory for the data file held in memory is said so, and the exit
-// status is 1, never an abort.
-TEST(CliSearchProgramDataFile, OutOfMemoryForTheDataFileIsAFailureOfItsOwn)
+// The streaming search holds a ring of chunks, not the file: 512 MiB stream
+// through under a 256 MiB address-space limit. Below what even the ring
+// needs, it says so and fails, instead of aborting.
+TEST(CliSearchProgramDataFile, StreamsAFileLargerThanItsMemoryAndFailsCleanlyWithout)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the cap";
 #else
-    // Sparse: 1 GiB to hold, nothing on disk.
+    // Sparse: nothing on disk, and one line of NUL bytes over the bound.
     const fs::path data = testFolder() / "huge.dat";
     {
-        std::ofstream(data, std::ios::binary) << readBytes(kFixtures / "small.dat");
+        std::ofstream(data, std::ios::binary) << readBytes(kFixtures / "small.dat") << "\n";
     }
-    fs::resize_file(data, std::uintmax_t { 1 } << 30);
-    const Outcome outcome
+    fs::resize_file(data, std::uintmax_t { 1 } << 29);
+    const Outcome want = run({ "--data", (kFixtures / "small.dat").string(), "--threads", "1" });
+    const Outcome streamed
         = run({ "--data", data.string(), "--threads", "2" }, kProgram, "ulimit -v 262144; ");
+    EXPECT_EQ(streamed.status, 0) << streamed.err;
+    EXPECT_EQ(streamed.out, want.out);
+    EXPECT_EQ(streamed.err,
+        want.err + "kumoroku-search: " + data.string()
+            + ": skipped 1 line longer than any record (over 4194304 bytes)\n");
+
+    const Outcome outcome
+        = run({ "--data", data.string(), "--threads", "2" }, kProgram, "ulimit -v 30000; ");
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err,

@@ -7,6 +7,7 @@
 #include "support/TestFiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -66,17 +67,30 @@ Searched sequential(const SearchCriteria& criteria, const std::filesystem::path&
     return s;
 }
 
+// Rows held in memory up to heldBytes, beyond that in a spool in spoolFolder.
+ParallelSearch::Options engineOptions(unsigned threads, std::size_t chunkBytes,
+    std::size_t heldBytes = ParallelSearch::Options().heldBytes,
+    std::string spoolFolder = testfiles::testFolder().string())
+{
+    ParallelSearch::Options options;
+    options.threads = threads;
+    options.chunkBytes = chunkBytes;
+    options.heldBytes = heldBytes;
+    options.spoolFolder = std::move(spoolFolder);
+    return options;
+}
+
 // The content comes in pieces of pieceBytes (0: in one), as a data file's
 // expansion hands it over, so that the pieces end at other places than the
-// chunks.
-Searched parallel(const SearchCriteria& criteria, std::string_view content, unsigned threads,
-    std::size_t chunkBytes, std::size_t pieceBytes = 0)
+// chunks; an expansion's rows are held back to the end, a plain file's not.
+Searched parallel(const SearchCriteria& criteria, std::string_view content,
+    const ParallelSearch::Options& options, std::size_t pieceBytes = 0, bool plain = false)
 {
     Searched s;
-    ParallelSearch search(criteria, encodeRow, { threads, chunkBytes });
+    ParallelSearch search(criteria, encodeRow, options);
     const auto source = [&](const ParallelSearch::Announce& announce,
                             const ParallelSearch::Push& push) -> std::int32_t {
-        announce(content.size());
+        announce(content.size(), plain);
         const std::size_t step = pieceBytes == 0 ? content.size() : pieceBytes;
         for (std::size_t at = 0; at < content.size(); at += step)
             if (!push(content.substr(at, step)))
@@ -198,7 +212,8 @@ void expectSameAsSequential(const std::filesystem::path& data, const std::string
         const Searched want = sequential(criteria, data);
         for (const auto& [chunk, piece] : kChunkAndPieceSizes) {
             for (const unsigned threads : kThreadCounts) {
-                const Searched got = parallel(criteria, content, threads, chunk, piece);
+                const Searched got
+                    = parallel(criteria, content, engineOptions(threads, chunk), piece);
                 SCOPED_TRACE(label + ", " + set.name + ", chunks of " + std::to_string(chunk)
                     + ", pieces of " + std::to_string(piece) + ", " + std::to_string(threads)
                     + " threads");
@@ -267,13 +282,27 @@ TEST(ParallelSearch, GivesTheSequentialRowsOnGeneratedData)
     for (const NamedCriteria& set : criteriaSets()) {
         const SearchCriteria criteria = ReadSearchCriteria(set.controls);
         const Searched want = sequential(criteria, data);
-        for (const std::size_t chunk :
-            { std::size_t { 1 }, std::size_t { 900 }, std::size_t { 65536 } }) {
-            const Searched got = parallel(criteria, content, 6, chunk);
+        for (const std::size_t chunk : { std::size_t { 1 }, std::size_t { 64 }, std::size_t { 900 },
+                 std::size_t { 4096 }, std::size_t { 65536 } }) {
+            const Searched got = parallel(criteria, content, engineOptions(6, chunk));
             SCOPED_TRACE(std::string(set.name) + ", chunks of " + std::to_string(chunk));
             ASSERT_TRUE(sameRows(got.out, want.out));
             ASSERT_EQ(got.ispCount, want.ispCount);
             ASSERT_EQ(got.rows, want.rows);
+        }
+        // Rows held back while the source runs: all but a few hundred bytes
+        // in the spool, and all in memory without one.
+        for (const auto& [held, folder] :
+            { std::pair { std::size_t { 300 }, testfiles::testFolder().string() },
+                std::pair { std::size_t { 0 }, std::string() } }) {
+            for (const bool plain : { false, true }) {
+                const Searched got
+                    = parallel(criteria, content, engineOptions(6, 64, held, folder), 7, plain);
+                SCOPED_TRACE(std::string(set.name) + ", held " + std::to_string(held) + " in '"
+                    + folder + "'" + (plain ? ", plain" : ""));
+                ASSERT_TRUE(sameRows(got.out, want.out));
+                ASSERT_EQ(got.rows, want.rows);
+            }
         }
     }
 }
@@ -304,7 +333,7 @@ TEST(ParallelSearch, SkipsAndCountsLinesOverTheBound)
         ASSERT_EQ(want.skipped, 4); // not the line of exactly the bound
         for (const std::size_t chunk : { std::size_t { 1 }, std::size_t { 100 } }) {
             SCOPED_TRACE(std::string(set.name) + ", chunks of " + std::to_string(chunk));
-            const Searched got = parallel(criteria, withLong, 4, chunk, 65536);
+            const Searched got = parallel(criteria, withLong, engineOptions(4, chunk), 65536);
             EXPECT_TRUE(sameRows(got.out, want.out));
             EXPECT_EQ(got.ispCount, want.ispCount);
             EXPECT_EQ(got.rows, want.rows);
@@ -319,13 +348,14 @@ TEST(ParallelSearch, StopsWhenAskedOrWhenTheOutputFails)
     for (int i = 0; i < 6; ++i)
         content += content;
     const SearchCriteria criteria = ReadSearchCriteria({});
-    ParallelSearch search(criteria, encodeRow, { 4, 64 });
+    ParallelSearch search(criteria, encodeRow, engineOptions(4, 64));
 
+    // The rows held back while the source ran may come as one piece.
     int pieces = 0;
-    const auto failingSink = [&pieces](std::string_view) { return ++pieces < 3; };
+    const auto failingSink = [&pieces](std::string_view) { return ++pieces < 1; };
     ParallelSearch::Outcome outcome = search.run(content, failingSink, [] { return true; });
     EXPECT_TRUE(outcome.stopped);
-    EXPECT_EQ(pieces, 3);
+    EXPECT_EQ(pieces, 1);
 
     int asked = 0;
     std::string out;
@@ -337,9 +367,9 @@ TEST(ParallelSearch, StopsWhenAskedOrWhenTheOutputFails)
         },
         [&asked] { return ++asked < 5; });
     EXPECT_TRUE(outcome.stopped);
-    EXPECT_LT(outcome.rowNumber, parallel(criteria, content, 4, 64).rows);
+    EXPECT_LT(outcome.rowNumber, parallel(criteria, content, engineOptions(4, 64)).rows);
     // What was written is a whole prefix of the rows.
-    EXPECT_EQ(out, parallel(criteria, content, 4, 64).out.substr(0, out.size()));
+    EXPECT_EQ(out, parallel(criteria, content, engineOptions(4, 64)).out.substr(0, out.size()));
 }
 
 // A source that fails, also after the content came, lists nothing: no row
@@ -349,12 +379,12 @@ TEST(ParallelSearch, WritesNothingWhenTheSourceFails)
     std::string content = readBytes(testing::fixturePath("search.dat"));
     for (int i = 0; i < 6; ++i)
         content += content;
-    ParallelSearch search(ReadSearchCriteria({}), encodeRow, { 4, 64 });
+    ParallelSearch search(ReadSearchCriteria({}), encodeRow, engineOptions(4, 64));
     for (const std::size_t delivered : { std::size_t { 0 }, content.size() / 2, content.size() }) {
         std::string out;
         const ParallelSearch::Outcome outcome = search.run(
             [&](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push) {
-                announce(content.size());
+                announce(content.size(), false);
                 for (std::size_t at = 0; at < delivered; at += 100)
                     push(std::string_view(content).substr(
                         at, std::min<std::size_t>(100, delivered - at)));
@@ -373,6 +403,39 @@ TEST(ParallelSearch, WritesNothingWhenTheSourceFails)
     }
 }
 
+// A plain file's rows go out while it is still read; should it then fail,
+// the failure comes after them and no count is given.
+TEST(ParallelSearch, WritesAPlainFilesRowsAsTheyAreFound)
+{
+    std::string content = readBytes(testing::fixturePath("search.dat"));
+    for (int i = 0; i < 6; ++i)
+        content += content;
+    ParallelSearch search(ReadSearchCriteria({}), encodeRow, engineOptions(4, 64));
+    std::atomic<bool> written = false;
+    bool writtenBeforeTheEnd = false;
+    std::string out;
+    const ParallelSearch::Outcome outcome = search.run(
+        [&](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push) {
+            announce(content.size(), true);
+            push(content);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!written && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            writtenBeforeTheEnd = written;
+            return -5;
+        },
+        [&](std::string_view bytes) {
+            out += bytes;
+            written = true;
+            return true;
+        },
+        [] { return true; });
+    EXPECT_TRUE(writtenBeforeTheEnd);
+    EXPECT_FALSE(out.empty());
+    EXPECT_EQ(outcome.sourceResult, -5);
+    EXPECT_EQ(outcome.rowNumber, 0);
+}
+
 // A stop while the data file is still coming lists nothing: the rows held
 // back are dropped, and the source is told to give up.
 TEST(ParallelSearch, StopsWhileTheSourceStillRuns)
@@ -380,13 +443,13 @@ TEST(ParallelSearch, StopsWhileTheSourceStillRuns)
     std::string content = readBytes(testing::fixturePath("search.dat"));
     for (int i = 0; i < 6; ++i)
         content += content;
-    ParallelSearch search(ReadSearchCriteria({}), encodeRow, { 4, 64 });
+    ParallelSearch search(ReadSearchCriteria({}), encodeRow, engineOptions(4, 64));
     bool refused = false;
     std::string out;
     int asked = 0;
     const ParallelSearch::Outcome outcome = search.run(
         [&](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push) {
-            announce(content.size());
+            announce(content.size(), false);
             push(std::string_view(content).substr(0, content.size() / 2));
             while (push({}))
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -408,8 +471,9 @@ TEST(ParallelSearch, StopsWhileTheSourceStillRuns)
 TEST(ParallelSearch, RethrowsAFailureOnAWorker)
 {
     const std::string content = readBytes(testing::fixturePath("search.dat"));
-    ParallelSearch search(ReadSearchCriteria({}),
-        [](std::string&, const ResultRow&, bool) { throw std::bad_alloc(); }, { 3, 16 });
+    ParallelSearch search(
+        ReadSearchCriteria({}),
+        [](std::string&, const ResultRow&, bool) { throw std::bad_alloc(); }, engineOptions(3, 16));
     EXPECT_THROW(search.run(
                      content, [](std::string_view) { return true; }, [] { return true; }),
         std::bad_alloc);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
@@ -238,17 +239,39 @@ TEST_P(ExpandFault, StreamingTheSourceGivesTheSameCode)
 {
     if (std::string_view(GetParam().name).starts_with("destination"))
         GTEST_SKIP() << "streaming writes no copy";
+    if (std::string_view(GetParam().name).starts_with("tooLarge"))
+        GTEST_SKIP() << "streaming takes any size";
     const fs::path dir = scratch();
     const fs::path source = GetParam().arrange(dir).first;
     const std::size_t descriptors = openDescriptors();
     EXPECT_EQ(StreamDataFile(
-                  source, [](std::uint64_t) {}, [](std::string_view) { return true; }),
+                  source, [](std::uint64_t, bool) {}, [](std::string_view) { return true; }),
         GetParam().expected);
     EXPECT_EQ(openDescriptors(), descriptors);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ExpandFault, ::testing::ValuesIn(faults()),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The size that a working copy refuses streams through whole.
+TEST(StreamDataFile, TakesAPlainFileOfTwoGibibytesAndMore)
+{
+    const fs::path dir = scratch();
+    writeBytes(dir / "kumoroku.dat", "data");
+    const std::uint64_t size = (std::uint64_t { 2 } << 30) + 3;
+    fs::resize_file(dir / "kumoroku.dat", size);
+    std::uint64_t announced = 0;
+    std::uint64_t pushed = 0;
+    EXPECT_EQ(StreamDataFile(
+                  dir / "kumoroku.dat", [&](std::uint64_t s, bool) { announced = s; },
+                  [&](std::string_view piece) {
+                      pushed += piece.size();
+                      return true;
+                  }),
+        std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(announced, size);
+    EXPECT_EQ(pushed, size);
+}
 
 TEST(ExpandDataFile, UnreadableFileGivesMinusThree)
 {
@@ -441,12 +464,17 @@ TEST(StreamDataFile, HandsOverTheContentAndFailsASourceChangedWhileRead)
     const std::string text = sampleText(20000); // ~2 MB: many pieces
     std::string got;
     std::uint64_t announced = 0;
+    bool plain = false;
     const auto stream = [&](const std::function<void()>& atFirstPiece) {
         got.clear();
         announced = 0;
         bool first = true;
         return StreamDataFile(
-            source, [&](std::uint64_t size) { announced = size; },
+            source,
+            [&](std::uint64_t size, bool plainFile) {
+                announced = size;
+                plain = plainFile;
+            },
             [&](std::string_view piece) {
                 if (first)
                     atFirstPiece();
@@ -461,6 +489,7 @@ TEST(StreamDataFile, HandsOverTheContentAndFailsASourceChangedWhileRead)
         writeBytes(source, *content);
         EXPECT_EQ(stream([] {}), static_cast<std::int32_t>(text.size()));
         EXPECT_EQ(announced, text.size());
+        EXPECT_EQ(plain, content == &text);
         EXPECT_TRUE(got == text);
     }
 
@@ -481,12 +510,13 @@ TEST(StreamDataFile, HandsOverTheContentAndFailsASourceChangedWhileRead)
         writeBytes(source, text);
         EXPECT_EQ(stream(c.change), kExpandDamaged) << c.name;
     }
-    EXPECT_EQ(StreamDataFile(
-                  dir / "absent.dat", [](std::uint64_t) {}, [](std::string_view) { return true; }),
+    EXPECT_EQ(
+        StreamDataFile(
+            dir / "absent.dat", [](std::uint64_t, bool) {}, [](std::string_view) { return true; }),
         kExpandFileNotFound);
     // A push that gives up fails the read.
     EXPECT_LT(StreamDataFile(
-                  source, [](std::uint64_t) {}, [](std::string_view) { return false; }),
+                  source, [](std::uint64_t, bool) {}, [](std::string_view) { return false; }),
         0);
 }
 
