@@ -148,6 +148,24 @@ private slots:
         QCOMPARE(m_form->windowHandle()->transientParent(), nullptr);
     }
 
+    // A window manager slower than a short search may activate the dialog
+    // after it has hidden; it says so, so that the main window takes the
+    // keys back. An activation while shown is the ordinary one.
+    void activationAfterHidingIsTold()
+    {
+        int told = 0;
+        connect(m_form.get(), &Form3::activatedWhileHidden, this, [&told] { ++told; });
+        m_form->showProgress();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QEvent shownActivation(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(m_form.get(), &shownActivation);
+        QCOMPARE(told, 0);
+        m_form->hide();
+        QEvent lateActivation(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(m_form.get(), &lateActivation);
+        QCOMPARE(told, 1);
+    }
+
     void hidingKeepsTheBarsPicture()
     {
         clsProgressBar& bar = m_form->progressBar();
