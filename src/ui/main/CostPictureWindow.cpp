@@ -1,6 +1,7 @@
 #include "ui/main/CostPictureWindow.h"
 
 #include "platform/qt/QtText.h"
+#include "platform/text/DisplayText.h"
 #include "ui/main/UiLook.h"
 
 #include <QEvent>
@@ -79,6 +80,10 @@ CostPictureWindow::CostPictureWindow(CostPicture picture, QStringList names, QWi
     , m_picture(std::move(picture))
     , m_names(std::move(names))
 {
+    // The names are the data's: shown in the legend and the text, and
+    // written into the SVG, where a raw control would not even be XML.
+    for (QString& name : m_names)
+        name = toQString(text::escapedForDisplay(fromQString(name)));
     setObjectName(QStringLiteral("CostPicture"));
     setWindowTitle(qs(u"料金グラフ"));
     auto* layout = new QVBoxLayout(this);

@@ -35,6 +35,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -346,6 +347,38 @@ private slots:
         QCOMPARE(QImage(png).size(), QSize(640, 400));
         const QByteArray drawn = fileBytes(m_folder / "picture.svg");
         QVERIFY(drawn.contains("<svg") && drawn.contains("anet") && drawn.contains("bnet"));
+        picture->close();
+    }
+
+    // A name from the data with terminal controls shows them escaped in the
+    // picture's legend and text, and its SVG stays XML.
+    void costPictureEscapesHostileNames()
+    {
+        Form1& w = *m_window;
+        {
+            std::ofstream data(m_folder / "kumoroku.dat", std::ios::binary | std::ios::trunc);
+            data << *text::encodeCp932(
+                u"名前,URL,入会金,区分,料金,期間,従量円,従量分,基本時間,"
+                u"アナログ,ISDN,HP,CGI,PIAFS,予備,カード,銀行,AP,固定,備考\r\n"
+                u"x\x1B]0;PWN\x07net,http://x.example/,0,1,1000,1,,,0,56000,64,10,1,0,,1,1,"
+                u"0000_,0,\r\n");
+        }
+        w.FormEstimate()->setText(QStringLiteral("40"));
+        w.Command1()->click();
+        QCOMPARE(w.listModel()->rowCount(), 1);
+        w.ListView1()->selectAll();
+        w.mnuFileChart()->trigger();
+        CostPictureWindow* picture = w.costPicture();
+        QVERIFY(picture != nullptr);
+        const QString shown = picture->cheapestText();
+        QVERIFY2(shown.contains(QStringLiteral("x\\x1B]0;PWN\\x07net")), qPrintable(shown));
+        QVERIFY(!shown.contains(QChar(0x1B)) && !shown.contains(QChar(0x07)));
+        const QString svg = QString::fromStdString((m_folder / "hostile.svg").string());
+        QVERIFY(picture->saveSvg(svg));
+        QXmlStreamReader xml(fileBytes(m_folder / "hostile.svg"));
+        while (!xml.atEnd())
+            xml.readNext();
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
         picture->close();
     }
 
