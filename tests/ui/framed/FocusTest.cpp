@@ -34,9 +34,17 @@ using kumoroku::testing::writeDataFile;
 
 namespace {
 
+// Bounded: a loaded machine must fail a case, not hang the whole test.
 bool xdotool(const QStringList& arguments)
 {
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 void movePointerAway()
@@ -141,8 +149,9 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         // Given the focus the way a click would, whatever start-up did.
-        QVERIFY(xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"),
-            QString::number(w.winId()) }));
+        // Not --sync: xdotool would wait for ever for a focus the window
+        // manager hands elsewhere; the activation is awaited below.
+        QVERIFY(xdotool({ QStringLiteral("windowfocus"), QString::number(w.winId()) }));
         QTRY_VERIFY(w.isActiveWindow());
         QLineEdit* field = fromEstimate ? w.FormEstimate() : w.Place1();
         w.TabRTF()->setCurrentWidget(
