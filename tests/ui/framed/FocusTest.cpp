@@ -166,7 +166,17 @@ private slots:
             QTimer watch;
             connect(&watch, &QTimer::timeout, [&] { shown = shown || w.form3()->isVisible(); });
             watch.start(0);
+            // A failed search would wait in its message box for ever.
+            QString failure;
+            CloseWhenShown closer(
+                [&](QWidget* d) {
+                    if (auto* box = qobject_cast<QMessageBox*>(d))
+                        failure = box->text() + QLatin1Char(' ') + box->informativeText();
+                    return qobject_cast<QMessageBox*>(d) != nullptr;
+                },
+                true);
             w.Command1()->click();
+            QVERIFY2(!closer.closed, qPrintable(failure));
             QVERIFY(shown);
             QVERIFY(!w.form3()->isVisible());
         } else if (dialog == QLatin1String("about")) {
@@ -218,9 +228,12 @@ private slots:
         // And Enter, typed, starts the next search.
         if (dialog == QLatin1String("search")) {
             QSignalSpy searchStarts(w.listModel(), &QAbstractItemModel::modelReset);
+            CloseWhenShown closer(
+                [](QWidget* d) { return qobject_cast<QMessageBox*>(d) != nullptr; }, true);
             QVERIFY(xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
             QTRY_VERIFY_WITH_TIMEOUT(!searchStarts.isEmpty(), 3000);
             QTRY_VERIFY_WITH_TIMEOUT(!m_status.SearchBusy, 10000);
+            QVERIFY(!closer.closed);
         }
     }
 

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace kumoroku::testing {
@@ -20,10 +22,30 @@ struct Plan
     std::u16string accessPoints = u"03_06_";
 };
 
+// One folder a process: the same test program runs at once under several
+// window systems, and a data file rewritten under another's search fails it.
+// The folders go when the process ends.
 inline std::filesystem::path scratchFolder(const char* test)
 {
-    const std::filesystem::path folder = std::filesystem::path(KUMOROKU_TEST_TMP) / test;
-    std::filesystem::create_directories(folder);
+    struct Made
+    {
+        std::vector<std::filesystem::path> folders;
+        Made() = default;
+        Made(const Made&) = delete;
+        Made& operator=(const Made&) = delete;
+        ~Made()
+        {
+            for (const auto& folder : folders) {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder, ignored);
+            }
+        }
+    };
+    static Made made;
+    const std::filesystem::path folder = std::filesystem::path(KUMOROKU_TEST_TMP)
+        / (std::string(test) + '.' + std::to_string(::getpid()));
+    if (std::filesystem::create_directories(folder))
+        made.folders.push_back(folder);
     return folder;
 }
 
