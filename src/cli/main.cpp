@@ -256,6 +256,14 @@ std::size_t testChunkBytes()
     return value ? static_cast<std::size_t>(std::strtoull(value, nullptr, 10)) : 0;
 }
 
+// For the benches only: the streaming engine on one thread too, so that its
+// own scaling can be measured beside the working copy's. Not documented.
+bool benchStreamOnOneThread()
+{
+    const char* value = std::getenv("KUMOROKU_BENCH_STREAM");
+    return value && std::string_view(value) == "1";
+}
+
 int runSearch(const cli::CommandLine& line)
 {
     const OutputFormat format
@@ -277,7 +285,8 @@ int runSearch(const cli::CommandLine& line)
                                               : RowColumns::Listed;
     RowPrinter printer(format, columns, line.sort);
     SearchSession session(dataFile, workFile);
-    session.run(criteria, printer, line.threads.value_or(0), testChunkBytes());
+    session.run(
+        criteria, printer, line.threads.value_or(0), testChunkBytes(), benchStreamOnOneThread());
     if (session.expandResult() < 0) {
         reportUnusableDataFile(dataFile, session.failure());
         return kExitFailed;

@@ -1,6 +1,7 @@
 #include "platform/SzddFile.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -47,7 +48,9 @@ class Input final
 {
 public:
     Input(int fd, unsigned char* buffer)
-        : m_fd(fd)
+        : m_pos(buffer)
+        , m_end(buffer)
+        , m_fd(fd)
         , m_buffer(buffer)
     {
     }
@@ -261,6 +264,118 @@ std::int64_t expand(Input& in, const SzddFile::Sink& out, std::uint64_t declared
     return static_cast<std::int64_t>(declared);
 }
 
+// What a control byte says of its group: a mask over the sixteen bytes
+// after it, 0x0F at the second byte of each match, whose low half is its
+// length less 3 (a literal takes one byte, a match two); and how many
+// matches it has.
+struct GroupShape
+{
+    std::array<unsigned char, 16> lengthMask {};
+    unsigned matches = 0;
+};
+
+constexpr auto kGroupShapes = [] {
+    std::array<GroupShape, 256> shapes {};
+    for (unsigned control = 0; control < 256; ++control) {
+        unsigned at = 0;
+        for (unsigned item = 0; item < 8; ++item) {
+            if (control & (1U << item)) {
+                ++at;
+            } else {
+                shapes[control].lengthMask[at + 1] = 0x0F;
+                ++shapes[control].matches;
+                at += 2;
+            }
+        }
+    }
+    return shapes;
+}();
+
+// The sum of the bytes of word; each at most 0x0F here, so it fits the top byte.
+inline unsigned byteSum(std::uint64_t word)
+{
+    return static_cast<unsigned>((word * 0x0101010101010101ULL) >> 56);
+}
+
+// How far the LZSS stream that follows the header reaches, up to
+// declared, as expand() would decode it, from the control bytes and the
+// matches' lengths alone.
+std::uint64_t streamLength(Input& in, std::uint64_t declared)
+{
+    std::uint64_t produced = 0;
+    while (produced < declared) {
+        if (!in.fill(kGroupInput))
+            return 0;
+        unsigned char* ip = in.m_pos;
+        const unsigned char* const end = in.m_end;
+        if (ip == end)
+            break;
+        if (static_cast<std::size_t>(end - ip) < kGroupInput) {
+            // Only at the end of the file: the last group may be cut short.
+            const unsigned control = *ip++;
+            for (unsigned item = 0; item < 8; ++item) {
+                const std::size_t needs = (control & (1U << item)) ? 1 : 2;
+                if (static_cast<std::size_t>(end - ip) < needs) {
+                    in.m_pos = in.m_end;
+                    return produced;
+                }
+                produced += needs == 1 ? 1 : (ip[1] & 0x0FU) + 3;
+                ip += needs;
+            }
+            in.m_pos = ip;
+            continue;
+        }
+        // Whole groups, without a branch on their items: a literal gives one
+        // byte, a match its length nibble and 3.
+        do {
+            const GroupShape& shape = kGroupShapes[*ip];
+            std::uint64_t bytes[2];
+            std::uint64_t masks[2];
+            std::memcpy(bytes, ip + 1, sizeof bytes);
+            std::memcpy(masks, shape.lengthMask.data(), sizeof masks);
+            produced += 8 + 2 * shape.matches + byteSum(bytes[0] & masks[0])
+                + byteSum(bytes[1] & masks[1]);
+            ip += 9 + shape.matches;
+        } while (produced < declared && static_cast<std::size_t>(end - ip) >= kGroupInput);
+        in.m_pos = ip;
+    }
+    return produced;
+}
+
+// Reads source's header into in: 1 for an SZDD stream (in then at its first
+// group, size its declared length), 0 for any other file (in at its start,
+// size the file's), or a negative SzddError.
+std::int64_t openContent(int fd, Input& in, std::uint64_t& size)
+{
+    struct stat info
+    {
+    };
+    if (::lseek(fd, 0, SEEK_SET) != 0 || ::fstat(fd, &info) != 0)
+        return fail(SzddError::Read);
+    if (!in.fill(kSzddHeaderSize))
+        return fail(SzddError::Read);
+    if (in.available() < kSzddMagic.size()
+        || !std::equal(kSzddMagic.begin(), kSzddMagic.end(), in.m_pos)) {
+        size = static_cast<std::uint64_t>(info.st_size);
+        return 0;
+    }
+    if (in.available() < kSzddHeaderSize)
+        return fail(SzddError::Read);
+    const unsigned char* header = in.m_pos;
+    if (header[8] != kSzddModeLzss)
+        return fail(SzddError::UnknownAlgorithm);
+    const std::uint64_t declared = header[10] | (std::uint64_t { header[11] } << 8)
+        | (std::uint64_t { header[12] } << 16) | (std::uint64_t { header[13] } << 24);
+    const auto fileSize
+        = std::max<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), kSzddHeaderSize);
+    // A length the data cannot reach is damage, found before any output.
+    if (declared > szddMaxExpandedSize(fileSize - kSzddHeaderSize))
+        return fail(SzddError::Read);
+    in.m_pos += kSzddHeaderSize;
+    size = declared;
+    return 1;
+}
+
 } // namespace
 
 std::uint64_t szddMaxExpandedSize(std::uint64_t payloadSize)
@@ -376,38 +491,29 @@ std::int64_t SzddFile::copyTo(SzddFile& source, const Sink& sink, const SizeNoti
     const std::unique_ptr<Buffers> buffers(new (std::nothrow) Buffers);
     if (!buffers)
         return fail(SzddError::OutOfMemory);
-    struct stat info
-    {
-    };
-    if (::lseek(source.m_fd, 0, SEEK_SET) != 0 || ::fstat(source.m_fd, &info) != 0)
-        return fail(SzddError::Read);
-
     Input in(source.m_fd, buffers->input);
-    in.m_pos = in.m_end = buffers->input;
-    if (!in.fill(kSzddHeaderSize))
-        return fail(SzddError::Read);
-    if (in.available() < kSzddMagic.size()
-        || !std::equal(kSzddMagic.begin(), kSzddMagic.end(), in.m_pos)) {
-        if (notice)
-            notice(static_cast<std::uint64_t>(info.st_size));
-        return copyPlain(in, sink);
-    }
-    if (in.available() < kSzddHeaderSize)
-        return fail(SzddError::Read);
-    const unsigned char* header = in.m_pos;
-    if (header[8] != kSzddModeLzss)
-        return fail(SzddError::UnknownAlgorithm);
-    const std::uint64_t declared = header[10] | (std::uint64_t { header[11] } << 8)
-        | (std::uint64_t { header[12] } << 16) | (std::uint64_t { header[13] } << 24);
-    const auto fileSize
-        = std::max<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), kSzddHeaderSize);
-    // A length the data cannot reach is damage, found before any output.
-    if (declared > szddMaxExpandedSize(fileSize - kSzddHeaderSize))
-        return fail(SzddError::Read);
-    in.m_pos += kSzddHeaderSize;
+    std::uint64_t size = 0;
+    const std::int64_t kind = openContent(source.m_fd, in, size);
+    if (kind < 0)
+        return kind;
     if (notice)
-        notice(declared);
-    return expand(in, sink, declared, *buffers);
+        notice(size);
+    return kind == 0 ? copyPlain(in, sink) : expand(in, sink, size, *buffers);
+}
+
+std::int64_t SzddFile::measure(SzddFile& source)
+{
+    if (!source.isOpen())
+        return fail(SzddError::BadSource);
+    const std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kInputSize]);
+    if (!buffer)
+        return fail(SzddError::OutOfMemory);
+    Input in(source.m_fd, buffer.get());
+    std::uint64_t size = 0;
+    const std::int64_t kind = openContent(source.m_fd, in, size);
+    if (kind <= 0)
+        return kind < 0 ? kind : static_cast<std::int64_t>(size);
+    return streamLength(in, size) < size ? fail(SzddError::Read) : static_cast<std::int64_t>(size);
 }
 
 } // namespace kumoroku::platform

@@ -87,6 +87,12 @@ public:
         SzddFile& source, SzddFile& destination, const SizeNotice& notice = {});
     // copy() into sink instead of a file, in pieces of up to a few hundred KiB.
     static std::int64_t copyTo(SzddFile& source, const Sink& sink, const SizeNotice& notice = {});
+    // What copyTo() would return, without the content: an SZDD stream is
+    // followed to its declared length by its control bytes and match lengths
+    // alone, several times faster than expanding it; any other file is not
+    // read (its size). So a packed file is known to come out whole before
+    // any of it is used.
+    static std::int64_t measure(SzddFile& source);
 
 private:
     bool openWrite(const std::filesystem::path& path, int extraFlags);

@@ -110,10 +110,10 @@ public:
     }
 
     // The source's side, on its thread.
-    void announce(bool plain)
+    void announce(bool whole)
     {
         const std::lock_guard lock(m_mutex);
-        m_plain = plain;
+        m_whole = whole;
     }
 
     // Appends the piece to the chunk being
@@ -369,11 +369,11 @@ private:
         return outcome;
     }
 
-    // A plain file's rows go at once; an expansion's once it has succeeded.
+    // Rows of content known whole go at once; others once it has come.
     bool mayRelease()
     {
         const std::lock_guard lock(m_mutex);
-        return m_plain || (m_sourceDone && m_sourceResult >= 0);
+        return m_whole || (m_sourceDone && m_sourceResult >= 0);
     }
 
     // On the source's thread: waits until the next chunk's buffer has been
@@ -454,7 +454,7 @@ private:
     std::condition_variable m_workCv; // a chunk was published, or stop
     std::condition_variable m_doneCv; // a chunk is done, the source ended, or stop
     std::condition_variable m_freeCv; // a chunk was merged, or stop
-    bool m_plain = false;
+    bool m_whole = false;
     bool m_sourceDone = false;
     std::int32_t m_sourceResult = 0;
     std::size_t m_filled = 0; // chunks the source has filled
@@ -491,7 +491,7 @@ ParallelSearch::Outcome ParallelSearch::run(
             threadsRunning.emplace_back([&run, &source] {
                 try {
                     run.sourceEnded(
-                        source([&run](std::uint64_t, bool plain) { run.announce(plain); },
+                        source([&run](std::uint64_t, bool whole) { run.announce(whole); },
                             [&run](std::string_view piece) { return run.push(piece); }));
                 } catch (...) {
                     run.sourceEnded(-1);

@@ -50,14 +50,15 @@ public:
     };
 
     // Hands the content over on a thread of its own: first its size and
-    // whether it is a plain file's own bytes (announce), then the bytes in
-    // pieces (push; false asks it to give up).
+    // whether it is known to come whole (announce: a plain file's own bytes,
+    // or an expansion measured beforehand), then the bytes in pieces (push;
+    // false asks it to give up).
     // Returns zero or more when the whole content came, else a negative code.
-    // An expansion can turn out damaged at its end: none of its rows is
-    // written before the source has returned zero or more. A plain file's
-    // rows are written as they are found; should it change while it is read,
-    // the negative code comes after them.
-    using Announce = std::function<void(std::uint64_t size, bool plain)>;
+    // Other content can turn out damaged at its end: none of its rows is
+    // written before the source has returned zero or more. The rows of
+    // content known whole are written as they are found; should it change
+    // while it is read, the negative code comes after them.
+    using Announce = std::function<void(std::uint64_t size, bool whole)>;
     using Push = std::function<bool(std::string_view piece)>;
     using Source = std::function<std::int32_t(const Announce& announce, const Push& push)>;
 

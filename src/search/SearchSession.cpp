@@ -1,12 +1,40 @@
 #include "search/SearchSession.h"
 
+#include "platform/SzddFile.h"
+
 #include <csignal>
 #include <exception>
 #include <new>
+#include <sys/stat.h>
 #include <system_error>
 #include <utility>
 
 namespace kumoroku {
+
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+        && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The file at path, when it is whole: a packed file whose stream reaches its
+// declared length (measured in a fraction of the expansion's time), which
+// so cannot turn out damaged at the end of its expansion.
+std::optional<struct stat> measuredWhole(const std::filesystem::path& path)
+{
+    platform::SzddFile file;
+    struct stat info
+    {
+    };
+    if (!file.openRead(path) || ::fstat(file.descriptor(), &info) != 0
+        || platform::SzddFile::measure(file) < 0)
+        return std::nullopt;
+    return info;
+}
+
+} // namespace
 
 void ignoreFileSizeSignal() noexcept
 {
@@ -117,11 +145,11 @@ std::int64_t SearchSession::skippedLineCount() const
 }
 
 void SearchSession::run(const SearchCriteria& criteria, SearchOutput& output, unsigned threads,
-    std::size_t chunkBytes) noexcept
+    std::size_t chunkBytes, bool streamOnOneThread) noexcept
 {
     ParallelSearch::RowEncoder encoder;
     try {
-        if (threads != 1)
+        if (threads != 1 || streamOnOneThread)
             encoder = output.rowEncoder();
     } catch (const std::exception&) {
         fail(SearchFailure::OutOfMemory);
@@ -147,7 +175,22 @@ void SearchSession::runStreaming(const SearchCriteria& criteria, ParallelSearch:
         ParallelSearch search(criteria, std::move(encoder), std::move(options));
         m_streamed = search.run(
             [this](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push) {
-                return StreamDataFile(m_dataFile, announce, push);
+                // A packed file measured whole lists its rows as they are
+                // found, as a plain file does, if the file the expansion
+                // opened is still the one measured.
+                const std::optional<struct stat> measured = measuredWhole(m_dataFile);
+                return StreamDataFile(
+                    m_dataFile,
+                    [&](std::uint64_t size, bool plain) {
+                        struct stat now
+                        {
+                        };
+                        announce(size,
+                            plain
+                                || (measured && ::stat(m_dataFile.c_str(), &now) == 0
+                                    && sameFile(*measured, now)));
+                    },
+                    push);
             },
             [&output](std::string_view rows) { return output.writeRows(rows); },
             [&output] { return output.keepGoing(); });

@@ -69,10 +69,11 @@ public:
     // the session picks the engine. On one thread, or for an output without
     // an encoder, the steps above through the working copy; else the data
     // file streams through the parallel engine on `threads` threads (0: one
-    // for each processor), in chunks of chunkBytes (0: the engine's). Ends
-    // finished; the counts and failure() as above.
+    // for each processor), in chunks of chunkBytes (0: the engine's);
+    // streamOnOneThread takes that engine for one thread too (to measure it).
+    // Ends finished; the counts and failure() as above.
     void run(const SearchCriteria& criteria, SearchOutput& output, unsigned threads,
-        std::size_t chunkBytes = 0) noexcept;
+        std::size_t chunkBytes = 0, bool streamOnOneThread = false) noexcept;
     // What the system said when no search thread could be started.
     const std::string& failureDetail() const { return m_failureDetail; }
 

@@ -1,6 +1,7 @@
 #include "search/SearchSession.h"
 
 #include "data/WorkingCopy.h"
+#include "platform/SzddWriter.h"
 #include "platform/text/JapaneseText.h"
 #include "support/TestFiles.h"
 
@@ -10,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace kumoroku {
@@ -207,6 +209,73 @@ TEST_F(SearchSessionTest, RunPicksTheEngineByThreadsAndOutput)
         EXPECT_EQ(session.expandResult(), kExpandFileNotFound) << threads;
         EXPECT_EQ(session.failure(), SearchFailure::DataFileNotFound) << threads;
     }
+}
+
+// A packed file whose stream reaches its declared length lists its rows as
+// they are found, like a plain file: the first rows come while the file is
+// still being read (the ring holds a few KiB of its 230 KB). A damaged one
+// still lists nothing. The streaming engine runs on one thread when asked.
+TEST_F(SearchSessionTest, PackedFileKnownWholeListsItsRowsWhileItIsRead)
+{
+    class Output final : public SearchOutput
+    {
+    public:
+        explicit Output(fs::path data)
+            : m_data(std::move(data))
+        {
+        }
+        void rowListed(const ResultRow&, std::int32_t, std::int32_t) override { ++oneByOne; }
+        ParallelSearch::RowEncoder rowEncoder() const override
+        {
+            return [](std::string& out, const ResultRow&, bool) { out += "row\n"; };
+        }
+        bool writeRows(std::string_view rows) override
+        {
+            if (encoded.empty())
+                dataOpenAtFirstRows = dataFileOpen();
+            encoded += rows;
+            return true;
+        }
+        int oneByOne = 0;
+        std::string encoded;
+        bool dataOpenAtFirstRows = false;
+
+    private:
+        bool dataFileOpen() const
+        {
+            std::error_code error;
+            for (const auto& fd : fs::directory_iterator("/proc/self/fd", error))
+                if (fs::read_symlink(fd.path(), error) == m_data)
+                    return true;
+            return false;
+        }
+        fs::path m_data;
+    };
+    const std::string packed = platform::SzddWriter::compress(plans(3000));
+    m_data = fs::canonical(m_data);
+    std::string rows;
+    for (int i = 0; i < 3000; ++i)
+        rows += "row\n";
+    for (const unsigned threads : { 1U, 3U }) {
+        writeBytes(m_data, packed);
+        Output whole(m_data);
+        SearchSession session(m_data, m_copy);
+        session.run(ReadSearchCriteria(CriteriaControls {}), whole, threads, 4096, true);
+        EXPECT_EQ(session.failure(), SearchFailure::None);
+        EXPECT_EQ(session.rowNumber(), 3000);
+        EXPECT_EQ(whole.oneByOne, 0);
+        EXPECT_TRUE(whole.encoded == rows) << threads;
+        EXPECT_TRUE(whole.dataOpenAtFirstRows) << threads;
+
+        writeBytes(m_data, packed.substr(0, packed.size() - 3));
+        Output damaged(m_data);
+        SearchSession damagedSession(m_data, m_copy);
+        damagedSession.run(ReadSearchCriteria(CriteriaControls {}), damaged, threads, 4096, true);
+        EXPECT_EQ(damagedSession.failure(), SearchFailure::DataFileDamaged);
+        EXPECT_EQ(damagedSession.rowNumber(), 0);
+        EXPECT_EQ(damaged.encoded, "") << threads;
+    }
+    EXPECT_EQ(entries(m_dir), std::vector<std::string> { "kumoroku.dat" });
 }
 
 TEST(SearchFailure, EveryExpandResultHasItsFailure)

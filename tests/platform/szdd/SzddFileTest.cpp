@@ -401,3 +401,55 @@ TEST(SzddFileOpen, CreateTruncatesAndNeverFollowsALink)
 }
 
 } // namespace
+
+// What measure() says of a file is what copyTo() gives: cut after every byte
+// of small streams (every control byte appears in the random one), and
+// about the reader's buffer edges and the end of a large one.
+TEST(SzddMeasure, AgreesWithTheExpansionWhereverTheStreamIsCut)
+{
+    const fs::path dir = scratch();
+    const auto outcomes = [&](const std::string& bytes) {
+        writeBytes(dir / "in", bytes);
+        SzddFile in;
+        EXPECT_TRUE(in.openRead(dir / "in"));
+        const std::int64_t measured = SzddFile::measure(in);
+        const std::int64_t copied
+            = SzddFile::copyTo(in, [](const unsigned char*, std::size_t) { return true; });
+        return std::pair(measured, copied);
+    };
+    const std::string large = SzddWriter::compress(wordySample(150000) + randomBytes(60000, 13));
+    struct Stream
+    {
+        std::string bytes;
+        std::vector<std::size_t> cuts;
+    };
+    std::vector<Stream> streams {
+        { SzddWriter::compress(wordySample(4000)), {} },
+        { SzddWriter::compress(randomBytes(1500, 5)), {} },
+        { header('A', 4000) + randomBytes(1200, 9), {} },
+        { large, {} },
+    };
+    for (Stream& stream : streams) {
+        if (stream.bytes.size() < 10000) {
+            for (std::size_t cut = 0; cut <= stream.bytes.size(); ++cut)
+                stream.cuts.push_back(cut);
+            continue;
+        }
+        for (const std::size_t around : { std::size_t { 1 } << 16, stream.bytes.size() - 40 })
+            for (std::size_t cut = around; cut <= around + 40; ++cut)
+                stream.cuts.push_back(cut);
+    }
+    std::size_t whole = 0;
+    std::size_t damaged = 0;
+    for (const Stream& stream : streams) {
+        for (const std::size_t cut : stream.cuts) {
+            const auto [measured, copied] = outcomes(stream.bytes.substr(0, cut));
+            ASSERT_EQ(measured, copied) << "cut after " << cut << " of " << stream.bytes.size();
+            (copied >= 0 ? whole : damaged) += 1;
+        }
+    }
+    // Both outcomes were seen, the random stream's whole ones included.
+    EXPECT_GT(whole, 40U);
+    EXPECT_GT(damaged, 1000U);
+    EXPECT_EQ(outcomes(header('A', 4000) + randomBytes(1200, 9)).first, 4000);
+}
