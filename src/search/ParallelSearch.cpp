@@ -480,11 +480,8 @@ ParallelSearch::Outcome ParallelSearch::run(
     unsigned threads = m_options.threads;
     if (threads == 0)
         threads = std::max(1U, std::thread::hardware_concurrency());
-    // Two chunks a worker (one it resolves, one waiting for it or for the
-    // merge), and as many again up to 32: slack for the others while the
-    // worker of the chunk the merge waits for is held up by the scheduler.
-    const std::size_t ring = std::size_t { threads } * 2 + 2 + std::min(threads * 2U, 32U);
-    Run run(m_criteria, m_encoder, m_options, ring);
+    // Two chunks a worker: one it resolves, one waiting for it or for the merge.
+    Run run(m_criteria, m_encoder, m_options, std::size_t { threads } * 2 + 2);
 
     Outcome outcome;
     {
