@@ -54,6 +54,27 @@ void expandOurs(benchmark::State& state, const fs::path& szdd)
     fs::remove(out);
 }
 
+// The check a packed file passes before its rows stream: its stream followed
+// to the declared length by the control bytes and match lengths alone.
+void expandMeasure(benchmark::State& state, const fs::path& szdd)
+{
+    platform::SzddFile source;
+    if (!source.openRead(szdd)) {
+        state.SkipWithError("cannot open the data file");
+        return;
+    }
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        const std::int64_t size = platform::SzddFile::measure(source);
+        if (size < 0) {
+            state.SkipWithError("the stream does not reach its length");
+            return;
+        }
+        bytes += size;
+    }
+    state.SetBytesProcessed(bytes);
+}
+
 // The expansion alone, into memory, as the command line on all cores
 // streams it: no file written, one buffer reused across runs.
 void expandMemory(benchmark::State& state, const fs::path& szdd)
@@ -229,6 +250,8 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("expand/ours/" + n).c_str(), expandOurs, szdd)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("expand/memory/" + n).c_str(), expandMemory, szdd)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("expand/measure/" + n).c_str(), expandMeasure, szdd)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("expand/libmspack/" + n).c_str(), expandMspack, szdd)
             ->Unit(benchmark::kMillisecond);

@@ -5,14 +5,16 @@
 #
 #   bash bench/cli-peers.sh SEARCH DATA ROUNDS N...
 #     SEARCH  the kumoroku-search to time (a Release build)
-#     DATA    a folder with szdd-N.dat, plain-N.dat and utf8-N.csv
+#     DATA    a folder for szdd-N.dat, plain-N.dat and utf8-N.csv; what is
+#             missing is made there as bench/run.sh makes it (by the
+#             kumoroku-datagen beside SEARCH, and iconv)
 #     N...    the record counts to time
 # KUMOROKU_BENCH_BEFORE=OTHER-SEARCH times a second build as "before" in
 # the same rounds (the one the change started from).
 # KUMOROKU_BENCH_INPUT=plain has the search read plain-N.dat, the copy the
 # peers read too (their UTF-8 copy aside); the default is the SZDD file.
 # KUMOROKU_BENCH_PACKED=1 with it also times the search over the SZDD file,
-# as "packed".
+# as "packed" (and "before-packed" for the build before).
 # KUMOROKU_BENCH_THREADS=N runs the search (and before) with --threads N
 # instead of one thread for each processor. KUMOROKU_BENCH_SCALING=1 also
 # times "search1", the same search with --threads 1 (the working copy, as
@@ -39,6 +41,13 @@ SEARCH="$1"
 DATA="$2"
 ROUNDS="$3"
 shift 3
+GEN="$(dirname "$SEARCH")/kumoroku-datagen"
+mkdir -p "$DATA"
+for n in "$@"; do
+    [ -f "$DATA/plain-$n.dat" ] || "$GEN" --records "$n" --plain --out "$DATA/plain-$n.dat"
+    [ -f "$DATA/szdd-$n.dat" ] || "$GEN" --records "$n" --out "$DATA/szdd-$n.dat"
+    [ -f "$DATA/utf8-$n.csv" ] || iconv -f CP932 -t UTF-8 "$DATA/plain-$n.dat" >"$DATA/utf8-$n.csv"
+done
 (cd "$PEERS" && npm install --no-audit --no-fund --no-package-lock --loglevel=error >/dev/null)
 OUT="$(mktemp -d "${TMPDIR:-/tmp}/kumoroku-cli-peers.XXXXXX")"
 LOAD_PIDS=()
@@ -71,9 +80,13 @@ cmd_duckdb-plain() { node "$PEERS/duckdb-filter.mjs" "$DATA/utf8-$1.csv" plain; 
 cmd_polars-plain() { node "$PEERS/polars-filter.mjs" "$DATA/utf8-$1.csv" plain; }
 cmd_iconv() { iconv -f CP932 -t UTF-8 "$DATA/plain-$1.dat"; }
 cmd_before() { "$KUMOROKU_BENCH_BEFORE" --data "$DATA/$INPUT-$1.dat" --format tsv "${THREADS[@]}"; }
+cmd_before-packed() { "$KUMOROKU_BENCH_BEFORE" --data "$DATA/szdd-$1.dat" --format tsv "${THREADS[@]}"; }
 NAMES=(search duckdb polars iconv)
 [ -n "${KUMOROKU_BENCH_BEFORE:-}" ] && NAMES+=(before)
-[ "${KUMOROKU_BENCH_PACKED:-0}" = 1 ] && [ "$INPUT" != szdd ] && NAMES+=(packed)
+if [ "${KUMOROKU_BENCH_PACKED:-0}" = 1 ] && [ "$INPUT" != szdd ]; then
+    NAMES+=(packed)
+    [ -n "${KUMOROKU_BENCH_BEFORE:-}" ] && NAMES+=(before-packed)
+fi
 [ "${KUMOROKU_BENCH_SCALING:-0}" = 1 ] && NAMES+=(search1 stream1)
 [ "${KUMOROKU_BENCH_PLAIN_PEERS:-0}" = 1 ] && NAMES+=(duckdb-plain polars-plain)
 
@@ -104,6 +117,12 @@ for n in "$@"; do
     for name in "${NAMES[@]:1}"; do
         printf ' search/%s %s' "$name" "$(paired "$OUT/t.$n.search" "$OUT/t.$n.$name")"
     done
+    if [ -f "$OUT/t.$n.packed" ]; then
+        for name in duckdb polars before-packed; do
+            [ -f "$OUT/t.$n.$name" ] &&
+                printf ' packed/%s %s' "$name" "$(paired "$OUT/t.$n.packed" "$OUT/t.$n.$name")"
+        done
+    fi
     for name in search1 stream1; do
         [ -f "$OUT/t.$n.$name" ] &&
             printf ' %s/search %s' "$name" "$(paired "$OUT/t.$n.$name" "$OUT/t.$n.search")"

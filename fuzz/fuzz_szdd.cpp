@@ -1,7 +1,8 @@
 // The SZDD reader against a plain reference decoder: whatever the bytes, a
 // successful expansion is exactly the declared length and equals what the
-// reference makes of the stream; a refused one is a stated error. The same
-// input also goes through the writer and must come back unchanged.
+// reference makes of the stream; a refused one is a stated error, and
+// measuring the file says the same without expanding it. The same input also
+// goes through the writer and must come back unchanged.
 
 #include "FuzzSupport.h"
 #include "platform/SzddFile.h"
@@ -74,6 +75,7 @@ std::int64_t expand(const std::string& bytes, std::string& output)
     const std::int64_t result = SzddFile::copy(source, destination);
     destination.close();
     output = readFile(out);
+    FUZZ_CHECK(SzddFile::measure(source) == result);
     return result;
 }
 
