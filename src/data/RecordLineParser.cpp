@@ -150,11 +150,41 @@ bool holdsRecord(std::string_view line, std::size_t maxBytes, std::int64_t& over
     return !isBlankRecordLine(line);
 }
 
+// A line without quotes, nearly every one, is split as it is decoded: a
+// comma byte is always a comma of the text (see text::decodeCp932Marking),
+// so the commas' units are the values' ends.
+std::size_t RecordLineParser::decodeAndSplit(std::string_view line)
+{
+    if (m_decoded.size() < line.size())
+        m_decoded.resize(line.size());
+    char16_t* const text = m_decoded.data();
+    std::array<const char16_t*, kValueCount> commas {};
+    std::size_t found = 0;
+    const char16_t* const end = text::decodeCp932Marking<','>(
+        text::cp932Tables(), line, text, [&](const char16_t* comma) {
+            if (found < kValueCount)
+                commas[found++] = comma;
+        });
+    const char16_t* start = text;
+    const std::size_t count = std::min(found + 1, kValueCount);
+    for (std::size_t i = 0; i < count; ++i) {
+        const char16_t* const stop = i < found ? commas[i] : end;
+        m_values[i] = std::u16string_view(start, static_cast<std::size_t>(stop - start));
+        start = stop + 1;
+    }
+    return count;
+}
+
 void RecordLineParser::parse(std::string_view line, IspRecord& r)
 {
-    text::decodeCp932(line, m_decoded);
+    std::size_t count = 0;
+    if (line.find('"') == std::string_view::npos) {
+        count = decodeAndSplit(line);
+    } else {
+        text::decodeCp932(line, m_decoded);
+        count = splitValues(m_decoded, m_values, m_held);
+    }
     // Missing values are empty: text fields empty, numbers 0.
-    const std::size_t count = splitValues(m_decoded, m_values, m_held);
     for (std::size_t i = count; i < kValueCount; ++i)
         m_values[i] = {};
     const auto& v = m_values;

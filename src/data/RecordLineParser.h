@@ -61,6 +61,10 @@ public:
     void parse(std::string_view line, IspRecord& record);
 
 private:
+    std::size_t decodeAndSplit(std::string_view line);
+
+    // The decoded line; a line with quotes replaces it, one without only
+    // makes it grow.
     std::u16string m_decoded;
     std::array<std::u16string_view, IspRecord::FieldCount> m_values;
     std::array<std::u16string, IspRecord::FieldCount> m_held;
