@@ -11,6 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kumoroku::text {
 
@@ -63,13 +66,15 @@ char16_t* decodeCp932Marking(
                 std::uint64_t word;
                 std::memcpy(&word, p, 8);
                 if ((word & kHighBits) == 0) {
-                    // Each byte widened to its unit, four at a time.
-                    for (int half = 0; half < 2; ++half) {
-                        std::uint64_t x = (word >> (32 * half)) & 0xFFFFFFFFULL;
-                        x = (x | (x << 16)) & 0x0000FFFF0000FFFFULL;
-                        x = (x | (x << 8)) & 0x00FF00FF00FF00FFULL;
-                        std::memcpy(dst + 4 * half, &x, 8);
-                    }
+                    // Each byte widened to its unit.
+#if defined(__SSE2__)
+                    const __m128i bytes8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                        _mm_unpacklo_epi8(bytes8, _mm_setzero_si128()));
+#else
+                    for (int k = 0; k < 8; ++k)
+                        dst[k] = p[k];
+#endif
                     if constexpr (Mark != kNoMark) {
                         // The high bit of each byte equal to Mark, exactly.
                         const std::uint64_t x = word ^ (0x0101010101010101ULL * Mark);
