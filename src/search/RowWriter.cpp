@@ -91,8 +91,10 @@ const UnitBytes* unitTable()
 // Encodes text as UTF-8 at p, which has room for kMaxBytesPerUnit a unit and
 // kSlack more, and returns the end. Writing through a pointer keeps the loop
 // free of per-byte capacity checks.
+// Inline where it is called: a row is sixteen short texts, and a call for
+// each costs about as much as the characters of one.
 template<auto Ascii, auto Above>
-char* encodeAt(
+[[gnu::always_inline]] inline char* encodeAt(
     char* p, std::u16string_view text, const UnitBytes* table = unitTable<Ascii, Above>())
 {
     // Local pointers: the bytes written through p could alias anything else.

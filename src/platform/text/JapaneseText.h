@@ -93,6 +93,14 @@ char16_t* decodeCp932Marking(
             ++p;
             continue;
         }
+        // Only a lead byte has pairs, so a mapped pair needs no test of it.
+        if (p + 1 != end) {
+            if (const char16_t c = t.pairs[(b << 8) | p[1]]) {
+                *dst++ = c;
+                p += 2;
+                continue;
+            }
+        }
         if (!isCp932LeadByte(b)) {
             *dst++ = t.single[b];
             ++p;
@@ -104,11 +112,6 @@ char16_t* decodeCp932Marking(
             continue;
         }
         const unsigned char trail = p[1];
-        if (const char16_t c = t.pairs[(b << 8) | trail]) {
-            *dst++ = c;
-            p += 2;
-            continue;
-        }
         // An unmapped pair is one replacement, but an ASCII byte after a lead
         // byte is read again on its own, so a line break, comma or quote is
         // never swallowed.
