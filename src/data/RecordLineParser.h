@@ -63,8 +63,7 @@ public:
 private:
     std::size_t decodeAndSplit(std::string_view line);
 
-    // The decoded line; a line with quotes replaces it, one without only
-    // makes it grow.
+    // The decoded line; it only grows, so a line's values are views into it.
     std::u16string m_decoded;
     std::array<std::u16string_view, IspRecord::FieldCount> m_values;
     std::array<std::u16string, IspRecord::FieldCount> m_held;
