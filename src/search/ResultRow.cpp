@@ -59,12 +59,12 @@ std::string_view floatText(float value, std::array<char, 32>& buffer)
 void setAligned(
     std::u16string& out, std::string_view number, std::size_t width, std::u16string_view unit)
 {
-    // Widths here are a few characters and a number at most 20 digits.
-    std::array<char16_t, 64> text;
     const bool bare = number.size() > width;
     const std::size_t pad = bare ? 0 : width - number.size();
+    // Written in place: the row's text has held one of about this length.
+    out.resize(pad + number.size() + (bare ? 0 : unit.size()));
     // Plain loops: the pieces are too short for a library copy to pay.
-    char16_t* p = text.data();
+    char16_t* p = out.data();
     for (std::size_t i = 0; i < pad; ++i)
         *p++ = u' ';
     for (const char c : number)
@@ -72,7 +72,6 @@ void setAligned(
     if (!bare)
         for (const char16_t c : unit)
             *p++ = c;
-    setText(out, std::u16string_view(text.data(), static_cast<std::size_t>(p - text.data())));
 }
 
 void setAmount(std::u16string& out, std::int64_t yen, std::size_t width)
