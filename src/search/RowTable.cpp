@@ -402,10 +402,11 @@ std::vector<std::uint32_t> RowTable::sort(std::size_t column, bool descending)
         }
         return descending ? order > 0 : order < 0;
     });
-    // The keys' room takes the rows in their new order.
+    // The keys' room takes the rows in their new order, and they go back
+    // over the old.
     for (std::size_t i = 0; i < origin.size(); ++i)
         keys[i] = m_rows[origin[i]];
-    m_rows.swap(keys);
+    std::copy(keys.begin(), keys.end(), m_rows.begin());
     return origin;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,7 +84,9 @@ private:
     // when it is full and the text is not in it.
     std::optional<std::uint32_t> dictionaryId(std::size_t column, std::u16string_view text);
 
-    std::vector<const std::uint8_t*> m_rows;
+    // In blocks: at ten million rows a vector's growth would copy 80 MB at
+    // once and hold it twice.
+    std::deque<const std::uint8_t*> m_rows;
     // Rows are kept in chunks of 1 MiB, given back to the system one by one.
     BasicArena<std::uint8_t> m_bytes { std::size_t { 1024 } * 1024 };
     std::array<Dictionary, kTexts> m_dictionaries;
