@@ -1,8 +1,11 @@
 #include "search/RowTable.h"
 
+#include "platform/AddressSpace.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <numeric>
 
 namespace kumoroku {
@@ -298,7 +301,12 @@ void RowTable::append(const ResultRow& row)
             putInline(m_encoded, text);
     }
     putBill(m_encoded, row.bill);
+    // Checked at each new chunk, a megabyte of rows apart.
+    const std::size_t chunks = m_bytes.chunkCount();
     std::uint8_t* const block = m_bytes.allocate(m_encoded.size());
+    if (m_spareBytes != 0 && m_bytes.chunkCount() != chunks
+        && !platform::addressSpaceLeft(m_spareBytes))
+        throw std::bad_alloc();
     std::memcpy(block, m_encoded.data(), m_encoded.size());
     m_rows.push_back(block);
 }
@@ -412,7 +420,9 @@ std::vector<std::uint32_t> RowTable::sort(std::size_t column, bool descending)
 
 void RowTable::clear()
 {
+    const std::size_t spare = m_spareBytes;
     *this = RowTable();
+    m_spareBytes = spare;
 }
 
 } // namespace kumoroku

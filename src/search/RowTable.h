@@ -36,6 +36,12 @@ public:
     RowTable(RowTable&&) noexcept;
     RowTable& operator=(RowTable&&) noexcept;
 
+    // Throws std::bad_alloc when a row would leave less than spare bytes of
+    // address space: whoever fills the memory with rows then runs out
+    // first, and the rest of the program keeps room to report it. 0 (the
+    // default): no such check.
+    void setSpareBytes(std::size_t spare) { m_spareBytes = spare; }
+
     void append(const ResultRow& row);
 
     // A row as bytes, for rows made on other threads (the parallel search's
@@ -91,6 +97,7 @@ private:
     BasicArena<std::uint8_t> m_bytes { std::size_t { 1024 } * 1024 };
     std::array<Dictionary, kTexts> m_dictionaries;
     TextArena m_dictionaryTexts { std::size_t { 32 } * 1024 };
+    std::size_t m_spareBytes = 0;
     std::string m_encoded; // one row, until it is copied into the arena
     std::string m_partial; // the start of a packed row, until the rest comes
     ResultRow m_unpacked; // a packed row on its way in

@@ -35,6 +35,8 @@ public:
         return block;
     }
 
+    std::size_t chunkCount() const { return m_chunks.size(); }
+
     // Gives the memory back; every block handed out is gone.
     void clear()
     {

@@ -36,6 +36,10 @@ constexpr std::array<int, kStoredColumns> kWidthTwips {
     1200,
 };
 
+// Address space the rows leave to the rest of the window (its views, the
+// failure box): Qt does not survive an allocation that fails, the rows do.
+constexpr std::size_t kSpareBytes = std::size_t { 16 } << 20;
+
 // The period column's header shows nothing; a screen reader reads this.
 constexpr int kPeriodColumn = 5;
 constexpr std::u16string_view kPeriodSpokenHeader = u"期間";
@@ -45,6 +49,7 @@ constexpr std::u16string_view kPeriodSpokenHeader = u"期間";
 ResultListModel::ResultListModel(QObject* parent)
     : QAbstractTableModel(parent)
 {
+    m_rows.setSpareBytes(kSpareBytes);
 }
 
 ResultListModel::~ResultListModel()
@@ -148,6 +153,7 @@ void ResultListModel::clear(Freeing freeing)
     // The rows leave the model before the views hear of it: out of memory,
     // whatever the views do on a reset has their room.
     RowTable old = std::exchange(m_rows, RowTable());
+    m_rows.setSpareBytes(kSpareBytes);
     const int announced = std::exchange(m_announced, 0);
     if (freeing == Freeing::AtOnce || announced == 0) {
         old.clear();

@@ -88,12 +88,13 @@ private slots:
         QCOMPARE(window.listModel()->rowCount(), 10);
         QVERIFY(reasons.isEmpty());
 
-        // 160,000 rows take about 50 MB: over twice what is left.
+        // 160,000 rows take about 50 MB: twice what the limit leaves them
+        // beside the room the window keeps for itself.
         writeLongRemarks(data, 160'000);
         rlimit saved {};
         QCOMPARE(::getrlimit(RLIMIT_AS, &saved), 0);
         rlimit low = saved;
-        low.rlim_cur = addressSpaceInUse() + (rlim_t { 24 } << 20);
+        low.rlim_cur = addressSpaceInUse() + (rlim_t { 40 } << 20);
         QCOMPARE(::setrlimit(RLIMIT_AS, &low), 0);
         window.Command1()->click();
         QCOMPARE(::setrlimit(RLIMIT_AS, &saved), 0);
