@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <new>
 #include <numeric>
+#include <stdexcept>
 
 namespace kumoroku {
 
@@ -178,19 +180,6 @@ PlanBill takeBill(const std::uint8_t*& at)
     return bill;
 }
 
-// Reads a number whose bytes may not all be there yet.
-bool takeWholeNumber(std::string_view bytes, std::size_t& at, std::uint64_t& value)
-{
-    value = 0;
-    for (unsigned shift = 0; at < bytes.size(); shift += 7) {
-        const auto byte = static_cast<std::uint8_t>(bytes[at++]);
-        value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-        if (byte < 0x80)
-            return true;
-    }
-    return false;
-}
-
 const std::uint8_t* bytesOf(const char* text)
 {
     return reinterpret_cast<const std::uint8_t*>(text);
@@ -198,7 +187,8 @@ const std::uint8_t* bytesOf(const char* text)
 
 // A row, in the table or packed: the eighteen texts' codes each followed by
 // its text if it is kept in the row, then the bill. A packed row keeps every
-// text in it and starts with its length.
+// text in it and starts with its length in four bytes. Dictionaries: the
+// table's, or none for a packed row.
 
 template<typename Dictionaries>
 StoredText takeText(const std::uint8_t*& at, const Dictionaries* dictionaries, std::size_t column)
@@ -319,7 +309,10 @@ void RowTable::pack(std::string& out, const ResultRow& row)
     for (std::size_t c = 0; c < kTexts; ++c)
         putInline(body, rowText(row, c));
     putBill(body, row.bill);
-    putNumber(out, body.size());
+    if (body.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("RowTable: row too long");
+    const auto length = static_cast<std::uint32_t>(body.size());
+    out.append(reinterpret_cast<const char*>(&length), sizeof length);
     out += body;
 }
 
@@ -337,13 +330,16 @@ std::size_t RowTable::appendWholePacked(std::string_view bytes)
 {
     std::size_t taken = 0;
     for (;;) {
-        std::size_t at = taken;
-        std::uint64_t length = 0;
-        if (!takeWholeNumber(bytes, at, length) || bytes.size() - at < length)
+        std::uint32_t length = 0;
+        if (bytes.size() - taken < sizeof length)
+            return taken;
+        std::memcpy(&length, bytes.data() + taken, sizeof length);
+        const std::size_t at = taken + sizeof length;
+        if (bytes.size() - at < length)
             return taken;
         takeRow<decltype(m_dictionaries)>(bytesOf(bytes.data() + at), nullptr, m_unpacked);
         append(m_unpacked);
-        taken = at + static_cast<std::size_t>(length);
+        taken = at + length;
     }
 }
 
