@@ -150,8 +150,9 @@ void ResultListModel::flushQueuedRows()
 
 void ResultListModel::clear(Freeing freeing)
 {
-    // The rows leave the model before the views hear of it: out of memory,
-    // whatever the views do on a reset has their room.
+    // The old rows are gone before the views lay the list out anew: out of
+    // memory, whatever the views do on a reset has their room.
+    beginResetModel();
     RowTable old = std::exchange(m_rows, RowTable());
     m_rows.setSpareBytes(kSpareBytes);
     const int announced = std::exchange(m_announced, 0);
@@ -167,7 +168,6 @@ void ResultListModel::clear(Freeing freeing)
             old.clear();
         }
     }
-    beginResetModel();
     endResetModel();
 }
 
