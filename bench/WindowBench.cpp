@@ -1,8 +1,10 @@
-// kumoroku_window_bench FILE: opens the main window over the data file FILE,
-// presses the search button once with the start values from inside the
-// event loop and prints how long it took until the final status text was on
-// the screen, and the longest stretch in which the window processed no
-// events. Runs on any platform: offscreen, or xcb on a real X server.
+// kumoroku_window_bench [--repeat] FILE: opens the main window over the data
+// file FILE, presses the search button once with the start values from inside
+// the event loop and prints how long it took until the final status text was
+// on the screen, and the longest stretch in which the window processed no
+// events. With --repeat the button is pressed once before, untimed, so that
+// the timed press finds the first search's rows listed and replaces them.
+// Runs on any platform: offscreen, or xcb on a real X server.
 
 #include "search/SearchStatus.h"
 #include "ui/main/Form1.h"
@@ -12,11 +14,13 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -35,6 +39,7 @@ public:
     void start()
     {
         m_last = m_clock.nsecsElapsed();
+        m_start = m_last;
         m_running = true;
     }
     void pass()
@@ -42,6 +47,8 @@ public:
         if (!m_running)
             return;
         const qint64 now = m_clock.nsecsElapsed();
+        if (m_last - m_start < kPressSpan)
+            m_pressLongest = std::max(m_pressLongest, now - m_last);
         if (now - m_last > m_longest) {
             m_longest = now - m_last;
             m_longestEnd = now;
@@ -58,12 +65,18 @@ public:
     qint64 longest() const { return m_longest; }
     qint64 longestStart() const { return m_longestEnd - m_longest; }
     int passes() const { return m_passes; }
+    // The longest of the stretches that began soon after the press: the
+    // stall at the press, before the progress dialog is up.
+    qint64 pressLongest() const { return m_pressLongest; }
 
 private:
     const QElapsedTimer& m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
     qint64 m_longestEnd = 0;
+    static constexpr qint64 kPressSpan = 500'000'000;
+    qint64 m_start = 0;
+    qint64 m_pressLongest = 0;
     int m_passes = 0;
     bool m_running = false;
 };
@@ -78,12 +91,13 @@ double ms(qint64 nanoseconds)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fputs("usage: kumoroku_window_bench DATAFILE\n", stderr);
+    const bool repeat = argc == 3 && std::strcmp(argv[1], "--repeat") == 0;
+    if (argc != (repeat ? 3 : 2)) {
+        std::fputs("usage: kumoroku_window_bench [--repeat] DATAFILE\n", stderr);
         return 2;
     }
     kumoroku::SearchStatus status;
-    kumoroku::Form1 window(status, argv[1]);
+    kumoroku::Form1 window(status, argv[argc - 1]);
     kumoroku::Form1::setMessageBoxHookForTesting(
         [](QMessageBox&) { std::fputs("the data file could not be expanded\n", stderr); });
     window.show();
@@ -96,6 +110,18 @@ int main(int argc, char* argv[])
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     QGuiApplication::sync();
+    if (repeat) {
+        // A loop of its own: the application's quit would close the window.
+        QEventLoop first;
+        QTimer::singleShot(0, &window, [&] {
+            window.Command1()->click();
+            first.quit();
+        });
+        first.exec();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        QGuiApplication::sync();
+    }
 
     QElapsedTimer clock;
     clock.start();
@@ -133,6 +159,7 @@ int main(int argc, char* argv[])
     std::printf("event-passes %d\n", gaps.passes());
     std::printf("longest-gap-ms %.1f\n", ms(gaps.longest()));
     std::printf("longest-gap-from-ms %.1f\n", ms(gaps.longestStart() - pressed));
+    std::printf("press-gap-ms %.1f\n", ms(gaps.pressLongest()));
     std::printf("status-text %s\n", qPrintable(window.statusText()));
     std::printf("list-visible %d\n", listVisible ? 1 : 0);
     return 0;

@@ -15,6 +15,7 @@
 #include "search/SearchCriteria.h"
 #include "search/SearchRun.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -148,10 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::size_t chunk = 64 + (data[0] | (std::size_t { data[1] } << 8)) % 4033;
     const unsigned threads = 1 + data[2] % 4;
-    const std::size_t piece = 1 + std::size_t { data[3] } * 37;
     const SearchCriteria criteria = ReadSearchCriteria(controls(data[4]));
     const std::string content
         = recipe(std::string_view(reinterpret_cast<const char*>(data) + 5, size - 5));
+    // Pieces as small as a byte, but a few thousand at most: an over-long
+    // line handed over a byte at a time took a second a run.
+    const std::size_t piece = std::max(1 + std::size_t { data[3] } * 37, content.size() / 4096 + 1);
 
     const std::filesystem::path file = fuzz::scratchFolder() / "parallel.dat";
     fuzz::writeFile(file, content);

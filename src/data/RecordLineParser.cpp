@@ -150,11 +150,43 @@ bool holdsRecord(std::string_view line, std::size_t maxBytes, std::int64_t& over
     return !isBlankRecordLine(line);
 }
 
+// A line is split at every comma as it is decoded: a comma byte is always a
+// comma of the text (see text::decodeCp932Marking), so the commas' units are
+// the values' ends. That is the split unless a value starts with a quote:
+// until the first such value every comma is a separator, so the first one
+// starts at a comma found here, and a line that has one is split again, by
+// the quotes, from its decoded text.
+std::size_t RecordLineParser::decodeAndSplit(std::string_view line)
+{
+    if (m_decoded.size() < line.size())
+        m_decoded.resize(line.size());
+    char16_t* const text = m_decoded.data();
+    std::array<const char16_t*, kValueCount> commas {};
+    std::size_t found = 0;
+    const char16_t* const end = text::decodeCp932Marking<','>(
+        text::cp932Tables(), line, text, [&](const char16_t* comma) {
+            if (found < kValueCount)
+                commas[found++] = comma;
+        });
+    const char16_t* start = text;
+    const std::size_t count = std::min(found + 1, kValueCount);
+    bool quoted = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char16_t* const stop = i < found ? commas[i] : end;
+        quoted = quoted || (start != stop && *start == u'"');
+        m_values[i] = std::u16string_view(start, static_cast<std::size_t>(stop - start));
+        start = stop + 1;
+    }
+    if (quoted)
+        return splitValues(
+            std::u16string_view(text, static_cast<std::size_t>(end - text)), m_values, m_held);
+    return count;
+}
+
 void RecordLineParser::parse(std::string_view line, IspRecord& r)
 {
-    text::decodeCp932(line, m_decoded);
+    const std::size_t count = decodeAndSplit(line);
     // Missing values are empty: text fields empty, numbers 0.
-    const std::size_t count = splitValues(m_decoded, m_values, m_held);
     for (std::size_t i = count; i < kValueCount; ++i)
         m_values[i] = {};
     const auto& v = m_values;

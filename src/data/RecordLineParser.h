@@ -61,6 +61,9 @@ public:
     void parse(std::string_view line, IspRecord& record);
 
 private:
+    std::size_t decodeAndSplit(std::string_view line);
+
+    // The decoded line; it only grows, so a line's values are views into it.
     std::u16string m_decoded;
     std::array<std::u16string_view, IspRecord::FieldCount> m_values;
     std::array<std::u16string, IspRecord::FieldCount> m_held;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <new>
 #include <sys/stat.h>
@@ -471,6 +472,54 @@ void SzddFile::close()
         ::close(std::exchange(m_fd, -1));
 }
 
+namespace {
+
+// Results of copyPlainInKernel that leave the copy to copyTo.
+constexpr std::int64_t kPacked = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kToldNotCopied = kPacked + 1;
+
+// A plain regular file copied file to file by the kernel, so that its bytes
+// do not pass through this process twice. Gives kPacked (nothing done) for a
+// packed file or one that is not a regular file, and kToldNotCopied (the size
+// told, nothing written) where the kernel cannot (another file system, an old
+// kernel).
+std::int64_t copyPlainInKernel(int from, int to, const SzddFile::SizeNotice& notice)
+{
+    struct stat info
+    {
+    };
+    std::array<unsigned char, kSzddMagic.size()> head {};
+    if (::fstat(from, &info) != 0 || !S_ISREG(info.st_mode))
+        return kPacked;
+    const ssize_t got = ::pread(from, head.data(), head.size(), 0);
+    if (got < 0 || (got == static_cast<ssize_t>(head.size()) && head == kSzddMagic))
+        return kPacked;
+    if (notice)
+        notice(static_cast<std::uint64_t>(info.st_size));
+    // In pieces, so that a stop request is never far off.
+    constexpr std::size_t kPiece = std::size_t { 64 } << 20;
+    std::int64_t total = 0;
+    loff_t offset = 0;
+    for (;;) {
+        const ssize_t put = ::copy_file_range(from, &offset, to, nullptr, kPiece, 0);
+        if (put == 0)
+            return total;
+        if (put > 0) {
+            total += put;
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (total == 0
+            && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+            return kToldNotCopied;
+        return fail(errno == ENOSPC || errno == EFBIG || errno == EDQUOT ? SzddError::Write
+                                                                         : SzddError::Read);
+    }
+}
+
+} // namespace
+
 std::int64_t SzddFile::copy(SzddFile& source, SzddFile& destination, const SizeNotice& notice)
 {
     if (!source.isOpen())
@@ -478,10 +527,13 @@ std::int64_t SzddFile::copy(SzddFile& source, SzddFile& destination, const SizeN
     if (!destination.isOpen())
         return fail(SzddError::BadDestination);
     const int fd = destination.m_fd;
+    const std::int64_t copied = copyPlainInKernel(source.m_fd, fd, notice);
+    if (copied != kPacked && copied != kToldNotCopied)
+        return copied;
     return copyTo(
         source,
         [fd](const unsigned char* data, std::size_t size) { return writeAll(fd, data, size); },
-        notice);
+        copied == kPacked ? notice : SizeNotice {});
 }
 
 std::int64_t SzddFile::copyTo(SzddFile& source, const Sink& sink, const SizeNotice& notice)

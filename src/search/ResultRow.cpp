@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
-#include <utility>
 
 namespace kumoroku {
 
@@ -25,8 +24,18 @@ void setText(std::u16string& out, std::u16string_view text)
 // Decimal text of an integer into a small buffer (no allocation).
 std::string_view integerText(std::int64_t value, std::array<char, 32>& buffer)
 {
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return { buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()) };
+    if (value < 0) {
+        const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+        return { buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()) };
+    }
+    // The amounts are a few digits: a plain loop from the end is cheaper.
+    char* const end = buffer.data() + buffer.size();
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    return { p, static_cast<std::size_t>(end - p) };
 }
 
 // Shortest text that reads back as the same single-precision value.
@@ -50,12 +59,12 @@ std::string_view floatText(float value, std::array<char, 32>& buffer)
 void setAligned(
     std::u16string& out, std::string_view number, std::size_t width, std::u16string_view unit)
 {
-    // Widths here are a few characters and a number at most 20 digits.
-    std::array<char16_t, 64> text;
     const bool bare = number.size() > width;
     const std::size_t pad = bare ? 0 : width - number.size();
+    // Written in place: the row's text has held one of about this length.
+    out.resize(pad + number.size() + (bare ? 0 : unit.size()));
     // Plain loops: the pieces are too short for a library copy to pay.
-    char16_t* p = text.data();
+    char16_t* p = out.data();
     for (std::size_t i = 0; i < pad; ++i)
         *p++ = u' ';
     for (const char c : number)
@@ -63,7 +72,6 @@ void setAligned(
     if (!bare)
         for (const char16_t c : unit)
             *p++ = c;
-    setText(out, std::u16string_view(text.data(), static_cast<std::size_t>(p - text.data())));
 }
 
 void setAmount(std::u16string& out, std::int64_t yen, std::size_t width)
@@ -222,18 +230,6 @@ bool showsChargePerCall(const IspRecord& listed)
     // column would read 300円/分 (a unit of "1" or none is one minute).
     return listed.PlanType == 3 && listed.MeterYen == u"300"sv
         && (listed.MeterMinutes.empty() || listed.MeterMinutes == u"1"sv);
-}
-
-const std::u16string& rowText(const ResultRow& row, std::size_t column)
-{
-    if (column < row.columns.size())
-        return row.columns[column];
-    return column == kEstimateColumn ? row.estimate : row.totalWithCalls;
-}
-
-std::u16string& rowText(ResultRow& row, std::size_t column)
-{
-    return const_cast<std::u16string&>(rowText(std::as_const(row), column));
 }
 
 ResultRow formatResultRow(const IspRecord& listed, std::int32_t monthlyAmount)

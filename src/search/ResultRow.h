@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kumoroku {
 
@@ -29,8 +30,6 @@ struct ResultRow
 // The texts of a row by column: the sixteen, then the estimate, then the
 // total with the calls.
 inline constexpr std::size_t kRowTexts = ResultRow::ColumnCount + 2;
-const std::u16string& rowText(const ResultRow& row, std::size_t column);
-std::u16string& rowText(ResultRow& row, std::size_t column);
 
 // The estimate's column, after the sixteen, with its header and its name in
 // machine-readable output.
@@ -40,6 +39,19 @@ inline constexpr std::string_view kEstimateName = "MonthlyEstimate";
 inline constexpr int kTotalColumn = kEstimateColumn + 1;
 inline constexpr std::u16string_view kTotalHeader = u"電話代込み";
 inline constexpr std::string_view kTotalName = "TotalWithCalls";
+
+// Inline: the writers ask for every text of every row.
+inline const std::u16string& rowText(const ResultRow& row, std::size_t column)
+{
+    if (column < row.columns.size())
+        return row.columns[column];
+    return column == kEstimateColumn ? row.estimate : row.totalWithCalls;
+}
+
+inline std::u16string& rowText(ResultRow& row, std::size_t column)
+{
+    return const_cast<std::u16string&>(rowText(std::as_const(row), column));
+}
 
 // Header texts of the result list's columns.
 inline constexpr std::array<std::u16string_view, ResultRow::ColumnCount> kColumnHeaders {

@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -26,11 +28,16 @@ constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 // units), or an escape, \uHHHH at the longest.
 constexpr std::size_t kMaxBytesPerUnit = 6;
 
-// Only these code points above ASCII are escaped: a test of the range first
-// keeps Japanese text off the slower path.
+// Only these code points above ASCII can be escaped: a test of the range
+// first keeps Japanese text off the slower path.
+constexpr bool mayBeShownEscaped(char32_t c)
+{
+    return c < 0xA0 || (c >= 0x2000 && c < 0x2070);
+}
+
 bool isShownEscapedAboveAscii(char32_t c)
 {
-    return (c < 0xA0 || (c >= 0x2000 && c < 0x2070)) && text::isShownEscaped(c);
+    return mayBeShownEscaped(c) && text::isShownEscaped(c);
 }
 
 // \xHH below U+0080, \uHHHH above, as text::appendDisplayEscape has them.
@@ -43,32 +50,89 @@ char* putHexEscape(char* p, char32_t c)
     return p;
 }
 
-// Encodes text as UTF-8 at p, which has room for kMaxBytesPerUnit a unit,
-// and returns the end. Each ASCII character goes through ascii(p, c), which
-// writes it or its escape and returns the end; a character above ASCII that
-// is shown escaped goes through above(p, c). Writing through a pointer keeps
-// this loop, which runs for every character of every listed row, free of
-// per-byte capacity checks.
-template<typename Ascii, typename Above>
-char* encodeAt(char* p, std::u16string_view text, Ascii ascii, Above above)
+// One character as UTF-8 at p, which has room for kMaxBytesPerUnit: an ASCII
+// character through ascii(p, c), which writes it or its escape and returns
+// the end, a character above ASCII that is shown escaped through above(p, c).
+template<auto Ascii, auto Above>
+char* encodeCodePoint(char* p, char32_t c)
 {
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] < 0x80) {
-            p = ascii(p, static_cast<char>(text[i++]));
+    if (c < 0x80)
+        return Ascii(p, static_cast<char>(c));
+    return isShownEscapedAboveAscii(c) ? Above(p, c) : text::writeUtf8(p, c);
+}
+
+// What encodeCodePoint writes for each unit that is a character by itself, in
+// the first bytes, and how many they are in the last; 0 for a surrogate,
+// which needs its partner. Worked out once for each format, so that the loop
+// that runs for every character of every listed row is a lookup and a copy.
+using UnitBytes = std::array<char, 8>;
+static_assert(kMaxBytesPerUnit < sizeof(UnitBytes));
+// encodeAt copies a unit's whole entry: up to this many bytes past the room of
+// the last unit.
+constexpr std::size_t kSlack = sizeof(UnitBytes) - kMaxBytesPerUnit;
+
+template<auto Ascii, auto Above>
+const UnitBytes* unitTable()
+{
+    static const std::unique_ptr<UnitBytes[]> table = [] {
+        auto bytes = std::make_unique<UnitBytes[]>(0x10000);
+        for (char32_t unit = 0; unit < 0x10000; ++unit) {
+            if (unit >= 0xD800 && unit <= 0xDFFF)
+                continue;
+            char* const start = bytes[unit].data();
+            const char* const end = encodeCodePoint<Ascii, Above>(start, unit);
+            bytes[unit].back() = static_cast<char>(end - start);
+        }
+        return bytes;
+    }();
+    return table.get();
+}
+
+// Encodes text as UTF-8 at p, which has room for kMaxBytesPerUnit a unit and
+// kSlack more, and returns the end. Writing through a pointer keeps the loop
+// free of per-byte capacity checks.
+// Inline where it is called: a row is sixteen short texts, and a call for
+// each costs about as much as the characters of one.
+template<auto Ascii, auto Above>
+[[gnu::always_inline]] inline char* encodeAt(
+    char* p, std::u16string_view text, const UnitBytes* table = unitTable<Ascii, Above>())
+{
+    // Local pointers: the bytes written through p could alias anything else.
+    const char16_t* unit = text.data();
+    const char16_t* const end = unit + text.size();
+    while (unit != end) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, table[*unit].data(), sizeof bytes);
+        const auto size = static_cast<unsigned char>(table[*unit].back());
+        if (size != 0) [[likely]] {
+            std::memcpy(p, &bytes, sizeof bytes);
+            p += size;
+            ++unit;
             continue;
         }
-        const char32_t c = text::nextCodePoint(text, i);
-        p = isShownEscapedAboveAscii(c) ? above(p, c) : text::writeUtf8(p, c);
+        std::size_t i = static_cast<std::size_t>(unit - text.data());
+        p = encodeCodePoint<Ascii, Above>(p, text::nextCodePoint(text, i));
+        unit = text.data() + i;
     }
     return p;
 }
 
-template<typename Ascii, typename Above>
-void appendEncoded(std::string& out, std::u16string_view text, Ascii ascii, Above above)
+// Up to this many units a text is encoded on the stack and appended with
+// one copy: the string's own resize to the worst case would clear it first.
+constexpr std::size_t kStackUnits = 512;
+
+template<auto Ascii, auto Above>
+void appendEncoded(std::string& out, std::u16string_view text)
 {
+    if (text.size() <= kStackUnits) {
+        std::array<char, kStackUnits * kMaxBytesPerUnit + kSlack> bytes;
+        const char* const end = encodeAt<Ascii, Above>(bytes.data(), text);
+        out.append(bytes.data(), static_cast<std::size_t>(end - bytes.data()));
+        return;
+    }
     const std::size_t start = out.size();
-    out.resize(start + text.size() * kMaxBytesPerUnit);
-    char* const end = encodeAt(out.data() + start, text, ascii, above);
+    out.resize(start + text.size() * kMaxBytesPerUnit + kSlack);
+    char* const end = encodeAt<Ascii, Above>(out.data() + start, text);
     out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
@@ -139,10 +203,7 @@ char* putAscii(char* p, char c)
     return putTwo(p, '\\', letter);
 }
 
-char* putScriptText(char* p, std::u16string_view text)
-{
-    return encodeAt(p, text, putAscii<kScriptEscapes>, putAboveEscaped);
-}
+constexpr auto putScriptText = encodeAt<putAscii<kScriptEscapes>, putAboveEscaped>;
 
 struct DialectRules
 {
@@ -175,7 +236,7 @@ const DialectRules& rulesOf(RowDialect dialect)
 void appendCell(std::string& out, const DialectRules& rules, std::u16string_view cell)
 {
     if (!rules.quoted) {
-        appendEncoded(out, cell, putAscii<kScriptEscapes>, putAboveEscaped);
+        appendEncoded<putAscii<kScriptEscapes>, putAboveEscaped>(out, cell);
         return;
     }
     const bool guard = text::startsSpreadsheetFormula(cell);
@@ -187,9 +248,9 @@ void appendCell(std::string& out, const DialectRules& rules, std::u16string_view
     if (guard)
         out += '\'';
     if (quote)
-        appendEncoded(out, cell, putAscii<kQuotedCellEscapes>, putAboveEscaped);
+        appendEncoded<putAscii<kQuotedCellEscapes>, putAboveEscaped>(out, cell);
     else
-        appendEncoded(out, cell, putAscii<kCellEscapes>, putAboveEscaped);
+        appendEncoded<putAscii<kCellEscapes>, putAboveEscaped>(out, cell);
     if (quote)
         out += '"';
 }
@@ -211,19 +272,30 @@ void appendCells(std::string& out, RowDialect dialect, std::size_t count, TextOf
 // for every listed row.
 void appendScriptRow(std::string& out, const ResultRow& row, std::size_t columns)
 {
-    std::size_t room = columns;
+    std::size_t units = 0;
     for (std::size_t i = 0; i < columns; ++i)
-        room += rowText(row, i).size() * kMaxBytesPerUnit;
-    const std::size_t start = out.size();
-    out.resize(start + room);
-    char* p = out.data() + start;
-    for (std::size_t i = 0; i < columns; ++i) {
-        if (i != 0)
-            *p++ = '\t';
-        p = putScriptText(p, rowText(row, i));
+        units += rowText(row, i).size();
+    const UnitBytes* const table = unitTable<putAscii<kScriptEscapes>, putAboveEscaped>();
+    const auto write = [&](char* p) {
+        for (std::size_t i = 0; i < columns; ++i) {
+            if (i != 0)
+                *p++ = '\t';
+            p = putScriptText(p, rowText(row, i), table);
+        }
+        *p++ = '\n';
+        return p;
+    };
+    // The separators and the line end are one byte a column.
+    if (units <= kStackUnits) {
+        std::array<char, kStackUnits * kMaxBytesPerUnit + kRowTexts + kSlack> bytes;
+        const char* const end = write(bytes.data());
+        out.append(bytes.data(), static_cast<std::size_t>(end - bytes.data()));
+        return;
     }
-    *p++ = '\n';
-    out.resize(static_cast<std::size_t>(p - out.data()));
+    const std::size_t start = out.size();
+    out.resize(start + units * kMaxBytesPerUnit + columns + kSlack);
+    char* const end = write(out.data() + start);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 // \uhhhh, in the lower case that JSON writers use.
@@ -263,7 +335,7 @@ char* putJsonAscii(char* p, char c)
 void appendJsonString(std::string& out, std::u16string_view text)
 {
     out += '"';
-    appendEncoded(out, text, putJsonAscii, putJsonEscape);
+    appendEncoded<putJsonAscii, putJsonEscape>(out, text);
     out += '"';
 }
 

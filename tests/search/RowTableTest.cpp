@@ -4,6 +4,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <limits>
+#include <numeric>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,8 +114,8 @@ TEST(RowTable, GivesBackEveryTextOfEveryRow)
     EXPECT_EQ(table.size(), 0U);
 }
 
-// Rows packed on other threads come back whole and sorted as added ones do,
-// however the bytes are cut into runs, empty texts and an empty row too.
+// Rows packed on other threads come back whole (their bills too) and sorted
+// as added ones do, however the bytes are cut into runs, empty texts and an empty row too.
 TEST(RowTable, TakesPackedRowsInRunsCutAnywhere)
 {
     std::vector<ResultRow> rows {
@@ -121,6 +124,9 @@ TEST(RowTable, TakesPackedRowsInRunsCutAnywhere)
         rowOf(u"a", u"  750円", u"   8000円"),
     };
     rows[2].columns[15] = u"http://a.example/";
+    rows[2].bill.Fees.MonthlyAmount = -1234;
+    rows[2].bill.Fees.Meter = MeteredCharge { 10, 3 };
+    rows[2].bill.Access = CallAccess::Local;
     // A row too long for one-unit ends.
     rows[0].columns[14] = std::u16string(70000, u'長');
     std::string packed;
@@ -139,9 +145,77 @@ TEST(RowTable, TakesPackedRowsInRunsCutAnywhere)
         for (std::size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].columns, want[i].columns) << cut;
             EXPECT_EQ(got[i].estimate, want[i].estimate) << cut;
+            EXPECT_EQ(got[i].bill.Fees.MonthlyAmount, want[i].bill.Fees.MonthlyAmount) << cut;
+            EXPECT_EQ(got[i].bill.Fees.Meter.has_value(), want[i].bill.Fees.Meter.has_value());
+            EXPECT_EQ(got[i].bill.Access, want[i].bill.Access) << cut;
         }
     }
     EXPECT_THAT(names, ElementsAre("", "a", "b"));
+}
+
+// Texts of every kind (ASCII, half-width kana, other UTF-16, empty) over far
+// more values than a column's dictionary takes: each comes back as it went
+// in, and the sort orders them by code units as a plain comparison does,
+// wherever each text is kept.
+TEST(RowTable, KeepsAndSortsManyDifferentTextsOfEveryKind)
+{
+    constexpr std::u16string_view alphabet
+        = u" -0159AZaz\u007f\uff61\uff9f\uff60\uffa0円あ長\u0080";
+    std::mt19937 random(22);
+    const auto textOf = [&](std::size_t length) {
+        std::u16string text;
+        for (std::size_t i = 0; i < length; ++i)
+            text += alphabet[random() % alphabet.size()];
+        return text;
+    };
+    std::vector<ResultRow> rows(20000);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        // Column 0 of ever new texts, 1 of a few hundred, 2 of runs of one.
+        rows[r].columns[0] = textOf(random() % 6);
+        rows[r].columns[1] = u"x" + std::u16string(random() % 300, u'円');
+        rows[r].columns[2] = r % 5000 < 2500 ? u"ｱ" : u"ア";
+        rows[r].estimate = textOf(random() % 3);
+        rows[r].bill.Fees.PlanType = static_cast<std::int32_t>(r % 4);
+        rows[r].bill.Fees.MonthlyAmount = -static_cast<std::int32_t>(r);
+        rows[r].bill.Fees.IncludedMinutes = std::numeric_limits<std::int64_t>::min() + r;
+        if (r % 3 != 0)
+            rows[r].bill.Fees.Meter = MeteredCharge { std::numeric_limits<std::int64_t>::max(),
+                static_cast<std::int64_t>(r) };
+        rows[r].bill.Access = static_cast<CallAccess>(r % 3);
+    }
+    for (const std::size_t column : { std::size_t { 0 }, std::size_t { 1 }, std::size_t { 2 },
+             std::size_t { kEstimateColumn } }) {
+        for (const bool descending : { false, true }) {
+            std::vector<std::uint32_t> want(rows.size());
+            std::iota(want.begin(), want.end(), std::uint32_t { 0 });
+            std::stable_sort(want.begin(), want.end(), [&](std::uint32_t a, std::uint32_t b) {
+                const std::u16string& left = rowText(rows[a], column);
+                const std::u16string& right = rowText(rows[b], column);
+                return descending ? right < left : left < right;
+            });
+            RowTable table;
+            for (const ResultRow& row : rows)
+                table.append(row);
+            ASSERT_EQ(table.sort(column, descending), want) << column << descending;
+            const std::vector<ResultRow> got = rowsOf(table);
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                const ResultRow& row = rows[want[i]];
+                ASSERT_EQ(got[i].columns, row.columns) << i;
+                ASSERT_EQ(got[i].estimate, row.estimate) << i;
+                ASSERT_EQ(table.text(i, column), rowText(row, column)) << i;
+                ASSERT_EQ(got[i].bill.Fees.MonthlyAmount, row.bill.Fees.MonthlyAmount) << i;
+                ASSERT_EQ(got[i].bill.Fees.IncludedMinutes, row.bill.Fees.IncludedMinutes) << i;
+                ASSERT_EQ(got[i].bill.Fees.Meter.has_value(), row.bill.Fees.Meter.has_value());
+                if (row.bill.Fees.Meter) {
+                    ASSERT_EQ(got[i].bill.Fees.Meter->yen, row.bill.Fees.Meter->yen);
+                    ASSERT_EQ(
+                        got[i].bill.Fees.Meter->unitMinutes, row.bill.Fees.Meter->unitMinutes);
+                }
+                ASSERT_EQ(table.bill(i).Access, row.bill.Access) << i;
+                ASSERT_EQ(table.bill(i).Fees.PlanType, row.bill.Fees.PlanType) << i;
+            }
+        }
+    }
 }
 
 } // namespace

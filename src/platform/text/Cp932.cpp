@@ -12,11 +12,6 @@ namespace {
 
 constexpr char16_t kReplacement = u'\uFFFD';
 
-constexpr bool isLeadByte(unsigned char b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 constexpr bool isTrailByte(unsigned char b)
 {
     return b >= 0x40 && b <= 0xFC && b != 0x7F;
@@ -49,14 +44,14 @@ struct Cp932Table
                 single[b] = static_cast<char16_t>(b);
         } else {
             for (int b = 0; b < 0x100; ++b) {
-                if (isLeadByte(static_cast<unsigned char>(b)))
+                if (isCp932LeadByte(static_cast<unsigned char>(b)))
                     continue;
                 char in[1] = { static_cast<char>(b) };
                 if (auto c = convert(cd, in, 1))
                     single[b] = *c;
             }
             for (int lead = 0x81; lead <= 0xFC; ++lead) {
-                if (!isLeadByte(static_cast<unsigned char>(lead)))
+                if (!isCp932LeadByte(static_cast<unsigned char>(lead)))
                     continue;
                 for (int trail = 0x40; trail <= 0xFC; ++trail) {
                     if (!isTrailByte(static_cast<unsigned char>(trail)))
@@ -128,56 +123,21 @@ const Cp932Table& table()
 
 } // namespace
 
+const Cp932Tables& cp932Tables()
+{
+    static const Cp932Tables tables = [] {
+        const Cp932Table& t = table();
+        return Cp932Tables { t.single.data(), t.dbl.data(), t.asciiIdentity };
+    }();
+    return tables;
+}
+
 void decodeCp932(std::string_view bytes, std::u16string& out)
 {
-    const Cp932Table& t = table();
     out.resize(bytes.size());
-    char16_t* dst = out.data();
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const unsigned char* end = p + bytes.size();
-    while (p < end) {
-        const unsigned char b = *p;
-        if (b < 0x80) {
-            // Eight bytes at a time while none has its high bit set; only tried
-            // at an ASCII byte, so Japanese text does not pay for it.
-            if (t.asciiIdentity && end - p >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, p, 8);
-                if ((word & 0x8080808080808080ULL) == 0) {
-                    for (int k = 0; k < 8; ++k)
-                        dst[k] = p[k];
-                    dst += 8;
-                    p += 8;
-                    continue;
-                }
-            }
-            *dst++ = t.single[b];
-            ++p;
-            continue;
-        }
-        if (!isLeadByte(b)) {
-            *dst++ = t.single[b];
-            ++p;
-            continue;
-        }
-        if (p + 1 == end) {
-            *dst++ = kReplacement;
-            ++p;
-            continue;
-        }
-        const unsigned char trail = p[1];
-        if (char16_t c = t.dbl[(b << 8) | trail]) {
-            *dst++ = c;
-            p += 2;
-            continue;
-        }
-        // An unmapped pair is one replacement, but an ASCII byte after a lead
-        // byte is read again on its own, so a line break, comma or quote is
-        // never swallowed.
-        *dst++ = kReplacement;
-        p += (trail < 0x80) ? 1 : 2;
-    }
-    out.resize(static_cast<std::size_t>(dst - out.data()));
+    char16_t* const end
+        = decodeCp932Marking<kNoMark>(cp932Tables(), bytes, out.data(), [](char16_t*) {});
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::u16string decodeCp932(std::string_view bytes)

@@ -251,20 +251,24 @@ void toHalfWidth(std::u16string_view text, std::u16string& out)
         out.assign(text);
         return;
     }
-    out.reserve(text.size() + text.size() / 2);
+    // At most two units a character (a voiced mark split off), written
+    // through a pointer: the filter makes the half-width form of every name.
+    out.resize(text.size() * 2);
+    char16_t* p = out.data();
     for (char16_t c : text) {
         if (isFullWidthAscii(c)) {
-            out.push_back(fullWidthToAscii(c));
+            *p++ = fullWidthToAscii(c);
         } else if (c >= kKanaFirst && c < kKanaFirst + kKanaSpan
             && kHalfForms[c - kKanaFirst].base) {
             const HalfForm& form = kHalfForms[c - kKanaFirst];
-            out.push_back(form.base);
+            *p++ = form.base;
             if (form.mark)
-                out.push_back(form.mark);
+                *p++ = form.mark;
         } else {
-            out.push_back(c);
+            *p++ = c;
         }
     }
+    out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 std::u16string toHalfWidth(std::u16string_view text)

@@ -4,11 +4,16 @@
 // half-width mapping, case- and width-blind comparison and the conversion of
 // a text to a number. Texts are UTF-16 throughout the program.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kumoroku::text {
 
@@ -18,6 +23,103 @@ namespace kumoroku::text {
 std::u16string decodeCp932(std::string_view bytes);
 // The same into a buffer the caller reuses (its contents are replaced).
 void decodeCp932(std::string_view bytes, std::u16string& out);
+
+// decodeCp932's own loop, for a reader that splits its text as it decodes:
+// it tells where each byte of one ASCII punctuation mark went. No trail byte
+// is such a mark, and an ASCII byte after a lead byte is read on its own, so
+// a mark byte always decodes to the mark itself.
+constexpr bool isCp932LeadByte(unsigned char b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+struct Cp932Tables
+{
+    const char16_t* single; // by byte; U+FFFD for bytes neither mapped nor lead
+    const char16_t* pairs; // by (lead << 8 | trail); 0 where unmapped
+    bool asciiIdentity; // bytes 0x00 to 0x7F map to themselves
+};
+const Cp932Tables& cp932Tables();
+
+inline constexpr int kNoMark = -1;
+
+// Decodes bytes to dst, which has room for one unit a byte, and returns the
+// end of what it wrote. For each byte equal to Mark (a byte below 0x40, or
+// kNoMark for none) calls marked(unit) with the unit it became, in order.
+template<int Mark, typename Marked>
+char16_t* decodeCp932Marking(
+    const Cp932Tables& t, std::string_view bytes, char16_t* dst, Marked&& marked)
+{
+    static_assert(Mark == kNoMark || (Mark >= 0 && Mark < 0x40));
+    constexpr char16_t kReplacement = u'\uFFFD';
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr bool kLittle = std::endian::native == std::endian::little;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            // Eight bytes at a time while none has its high bit set; only
+            // tried at an ASCII byte, so Japanese text does not pay for it.
+            if (kLittle && t.asciiIdentity && end - p >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p, 8);
+                if ((word & kHighBits) == 0) {
+                    // Each byte widened to its unit.
+#if defined(__SSE2__)
+                    const __m128i bytes8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                        _mm_unpacklo_epi8(bytes8, _mm_setzero_si128()));
+#else
+                    for (int k = 0; k < 8; ++k)
+                        dst[k] = p[k];
+#endif
+                    if constexpr (Mark != kNoMark) {
+                        // The high bit of each byte equal to Mark, exactly.
+                        const std::uint64_t x = word ^ (0x0101010101010101ULL * Mark);
+                        std::uint64_t found = ~(((x & kLow7) + kLow7) | x | kLow7);
+                        for (; found != 0; found &= found - 1)
+                            marked(dst + std::countr_zero(found) / 8);
+                    }
+                    dst += 8;
+                    p += 8;
+                    continue;
+                }
+            }
+            if (Mark != kNoMark && b == Mark)
+                marked(dst);
+            *dst++ = t.single[b];
+            ++p;
+            continue;
+        }
+        // Only a lead byte has pairs, so a mapped pair needs no test of it.
+        if (p + 1 != end) {
+            if (const char16_t c = t.pairs[(b << 8) | p[1]]) {
+                *dst++ = c;
+                p += 2;
+                continue;
+            }
+        }
+        if (!isCp932LeadByte(b)) {
+            *dst++ = t.single[b];
+            ++p;
+            continue;
+        }
+        if (p + 1 == end) {
+            *dst++ = kReplacement;
+            ++p;
+            continue;
+        }
+        const unsigned char trail = p[1];
+        // An unmapped pair is one replacement, but an ASCII byte after a lead
+        // byte is read again on its own, so a line break, comma or quote is
+        // never swallowed.
+        *dst++ = kReplacement;
+        p += (trail < 0x80) ? 1 : 2;
+    }
+    return dst;
+}
 
 // Encodes UTF-16 to code page 932; nullopt when a character has no mapping.
 std::optional<std::string> encodeCp932(std::u16string_view text);

@@ -992,6 +992,10 @@ void Form1::Command1_Click()
         // Said before the list is shown, so a cut-short list never passes
         // for the search's answer.
         m_failure = session.failure();
+        // The rows that filled the memory go first: the box and the status
+        // need some of it.
+        if (m_failure == SearchFailure::OutOfMemory)
+            m_model->clear(ResultListModel::Freeing::AtOnce);
         if (m_status.SearchBusy)
             setSearchingStatusText(m_status.IspCount);
         pacePaints(false);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 namespace kumoroku {
@@ -35,6 +36,10 @@ constexpr std::array<int, kStoredColumns> kWidthTwips {
     1200,
 };
 
+// Address space the rows leave to the rest of the window (its views, the
+// failure box): Qt does not survive an allocation that fails, the rows do.
+constexpr std::size_t kSpareBytes = std::size_t { 16 } << 20;
+
 // The period column's header shows nothing; a screen reader reads this.
 constexpr int kPeriodColumn = 5;
 constexpr std::u16string_view kPeriodSpokenHeader = u"期間";
@@ -44,9 +49,14 @@ constexpr std::u16string_view kPeriodSpokenHeader = u"期間";
 ResultListModel::ResultListModel(QObject* parent)
     : QAbstractTableModel(parent)
 {
+    m_rows.setSpareBytes(kSpareBytes);
 }
 
-ResultListModel::~ResultListModel() = default;
+ResultListModel::~ResultListModel()
+{
+    if (m_freeing.joinable())
+        m_freeing.join();
+}
 
 int ResultListModel::rowCount(const QModelIndex& parent) const
 {
@@ -101,10 +111,6 @@ void ResultListModel::sort(int column, Qt::SortOrder order)
     // Where each row came from, so that selections follow their rows.
     const std::vector<std::uint32_t> origin
         = m_rows.sort(static_cast<std::size_t>(column), order == Qt::DescendingOrder);
-    std::vector<PlanBill> bills(m_bills.size());
-    for (std::size_t i = 0; i < origin.size() && i < bills.size(); ++i)
-        bills[i] = m_bills[origin[i]];
-    m_bills = std::move(bills);
     std::vector<int> newPosition(origin.size());
     for (std::size_t i = 0; i < origin.size(); ++i)
         newPosition[origin[i]] = static_cast<int>(i);
@@ -123,7 +129,6 @@ void ResultListModel::appendRow(const ResultRow& row)
     const int position = rowCount();
     beginInsertRows({}, position, position);
     m_rows.append(row);
-    m_bills.push_back(row.bill);
     m_announced = static_cast<int>(m_rows.size());
     endInsertRows();
 }
@@ -131,7 +136,6 @@ void ResultListModel::appendRow(const ResultRow& row)
 void ResultListModel::queueRow(const ResultRow& row)
 {
     m_rows.append(row);
-    m_bills.push_back(row.bill);
 }
 
 void ResultListModel::flushQueuedRows()
@@ -144,14 +148,26 @@ void ResultListModel::flushQueuedRows()
     endInsertRows();
 }
 
-void ResultListModel::clear()
+void ResultListModel::clear(Freeing freeing)
 {
+    // The old rows are gone before the views lay the list out anew: out of
+    // memory, whatever the views do on a reset has their room.
     beginResetModel();
-    // A search of many rows is followed by one of few: give the memory back.
-    m_rows.clear();
-    m_bills.clear();
-    m_bills.shrink_to_fit();
-    m_announced = 0;
+    RowTable old = std::exchange(m_rows, RowTable());
+    m_rows.setSpareBytes(kSpareBytes);
+    const int announced = std::exchange(m_announced, 0);
+    if (freeing == Freeing::AtOnce || announced == 0) {
+        old.clear();
+    } else {
+        // One search's rows at a time: the next waits for the one before.
+        if (m_freeing.joinable())
+            m_freeing.join();
+        try {
+            m_freeing = std::thread([rows = std::move(old)]() mutable { rows.clear(); });
+        } catch (const std::system_error&) {
+            old.clear();
+        }
+    }
     endResetModel();
 }
 
@@ -180,17 +196,18 @@ ResultListModel::Row ResultListModel::row(int index) const
     return texts;
 }
 
-QString ResultListModel::text(int row, int column) const
+PlanBill ResultListModel::bill(int row) const
 {
-    return textView(row, column).toString();
+    if (row < 0 || row >= rowCount())
+        throw std::out_of_range("ResultListModel: no such row");
+    return m_rows.bill(static_cast<std::size_t>(row));
 }
 
-QStringView ResultListModel::textView(int row, int column) const
+QString ResultListModel::text(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return {};
-    return QStringView(
-        m_rows.text(static_cast<std::size_t>(row), static_cast<std::size_t>(column)));
+    return toQString(m_rows.text(static_cast<std::size_t>(row), static_cast<std::size_t>(column)));
 }
 
 Qt::Alignment ResultListModel::columnAlignment(int column)

@@ -5,10 +5,10 @@
 
 #include <QAbstractTableModel>
 #include <QString>
-#include <QStringView>
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace kumoroku {
@@ -46,7 +46,15 @@ public:
     // Announces all queued rows with one insertion.
     void flushQueuedRows();
     int queuedRowCount() const { return static_cast<int>(m_rows.size()) - m_announced; }
-    void clear();
+    // Empties the list. Millions of rows take a while to give back: by
+    // default a worker thread frees them, while out of memory they are gone
+    // when this returns.
+    enum class Freeing
+    {
+        Aside,
+        AtOnce,
+    };
+    void clear(Freeing freeing = Freeing::Aside);
 
     // Shows or hides the estimate column (logical index 16) and its total
     // with the calls (17); the rows keep their texts either way.
@@ -55,10 +63,8 @@ public:
 
     Row row(int index) const;
     // What the row's estimate and total were worked out from.
-    const PlanBill& bill(int row) const { return m_bills.at(static_cast<std::size_t>(row)); }
+    PlanBill bill(int row) const;
     QString text(int row, int column) const;
-    // The same text without a copy; valid until the model changes.
-    QStringView textView(int row, int column) const;
 
     static Qt::Alignment columnAlignment(int column);
     // Column widths in twips.
@@ -66,8 +72,8 @@ public:
 
 private:
     RowTable m_rows;
-    // Beside the texts, in the same order.
-    std::vector<PlanBill> m_bills;
+    // Frees the rows of the search before.
+    std::thread m_freeing;
     int m_announced = 0;
     bool m_estimateShown = false;
 };

@@ -1,5 +1,7 @@
 #include "data/IspRecordReader.h"
 
+#include "data/RecordLineParser.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +136,49 @@ TEST(IspRecordReader, TrailBytesInAsciiRangeAndBadBytesStayInTheirField)
     EXPECT_EQ(records[2].JoinFee, 7);
     EXPECT_EQ(records[2].AccessPoints, u"011_");
     EXPECT_EQ(records[2].Remarks, u"ok");
+}
+
+// A line without quotes is split as it is decoded, eight ASCII bytes at a
+// time: its values come out as those of the same line with a quoted value
+// (split after the decoding) wherever the commas fall among the eight, next
+// to a minus sign or a cut-off lead byte, and past the twentieth value.
+TEST(RecordLineParser, SplitsAsItDecodesWhereverTheCommasFall)
+{
+    RecordLineParser parser;
+    for (std::size_t shift = 0; shift < 16; ++shift) {
+        const std::string name(shift, 'x');
+        const std::string head = name + ",-7,\x83,2,-,12,,,1.5,33600,64,\x83\x41,-1,0,,1,2,03_,0,";
+        IspRecord plain;
+        parser.parse(head + "end,extra", plain);
+        IspRecord quoted;
+        parser.parse(head + "\"end\",extra", quoted);
+
+        for (const IspRecord* r : { &plain, &quoted }) {
+            const std::string which
+                = (r == &plain ? "plain, shift " : "quoted, shift ") + std::to_string(shift);
+            EXPECT_EQ(r->Name, std::u16string(shift, u'x')) << which;
+            EXPECT_EQ(r->Url, u"-7") << which;
+            EXPECT_EQ(r->JoinFee, 0) << which; // a lead byte cut off by its comma
+            EXPECT_EQ(r->PlanType, 2) << which;
+            EXPECT_EQ(r->Fee, 0) << which;
+            EXPECT_EQ(r->PeriodMonths, 12) << which;
+            EXPECT_EQ(r->MeterYen, u"") << which;
+            EXPECT_EQ(r->BaseHours, 1.5F) << which;
+            EXPECT_EQ(r->AnalogSpeed, u"33600") << which;
+            EXPECT_EQ(r->IsdnSpeeds, u"64") << which;
+            EXPECT_EQ(r->HomepageMB, 0) << which;
+            EXPECT_EQ(r->CgiFlag, -1) << which;
+            EXPECT_EQ(r->Reserved15, u"") << which;
+            EXPECT_EQ(r->BankPay, u"2") << which;
+            EXPECT_EQ(r->AccessPoints, u"03_") << which;
+            EXPECT_EQ(r->Remarks, u"end") << which;
+        }
+        IspRecord cut;
+        parser.parse(name + "\x83,a", cut);
+        EXPECT_EQ(cut.Name, std::u16string(shift, u'x') + u"\uFFFD") << shift;
+        EXPECT_EQ(cut.Url, u"a") << shift;
+        EXPECT_EQ(cut.Remarks, u"") << shift; // missing values are empty
+    }
 }
 
 TEST(IspRecordReader, NumbersAreTheTextsNumberAndBaseHoursIsExact)
