@@ -153,14 +153,16 @@ TEST(RowTable, TakesPackedRowsInRunsCutAnywhere)
     EXPECT_THAT(names, ElementsAre("", "a", "b"));
 }
 
-// Texts of every kind (ASCII, half-width kana, other UTF-16, empty) over far
-// more values than a column's dictionary takes: each comes back as it went
-// in, and the sort orders them by code units as a plain comparison does,
-// wherever each text is kept.
+// Texts of every kind (ASCII, half-width kana, other UTF-16, empty, and what
+// hostile data holds: NUL, ESC, a bidirectional override, lone and paired
+// surrogates) over far more values than a column's dictionary takes: each
+// comes back as it went in, and the sort orders them by code units as a
+// plain comparison does, wherever each text is kept.
 TEST(RowTable, KeepsAndSortsManyDifferentTextsOfEveryKind)
 {
+    using namespace std::string_view_literals;
     constexpr std::u16string_view alphabet
-        = u" -0159AZaz\u007f\uff61\uff9f\uff60\uffa0円あ長\u0080";
+        = u" -0159AZaz\u007f\uff61\uff9f\uff60\uffa0円あ長\u0080\0\x1b\u202e\xd800\xdc00\xffff"sv;
     std::mt19937 random(22);
     const auto textOf = [&](std::size_t length) {
         std::u16string text;
