@@ -22,33 +22,9 @@ namespace kumoroku {
 
 namespace {
 
-constexpr std::string_view kHexDigits = "0123456789ABCDEF";
-
 // Room for one UTF-16 unit: 3 bytes of UTF-8 (a pair's 4 bytes come from two
 // units), or an escape, \uHHHH at the longest.
 constexpr std::size_t kMaxBytesPerUnit = 6;
-
-// Only these code points above ASCII can be escaped: a test of the range
-// first keeps Japanese text off the slower path.
-constexpr bool mayBeShownEscaped(char32_t c)
-{
-    return c < 0xA0 || (c >= 0x2000 && c < 0x2070);
-}
-
-bool isShownEscapedAboveAscii(char32_t c)
-{
-    return mayBeShownEscaped(c) && text::isShownEscaped(c);
-}
-
-// \xHH below U+0080, \uHHHH above, as text::appendDisplayEscape has them.
-char* putHexEscape(char* p, char32_t c)
-{
-    *p++ = '\\';
-    *p++ = c < 0x80 ? 'x' : 'u';
-    for (int shift = c < 0x80 ? 4 : 12; shift >= 0; shift -= 4)
-        *p++ = kHexDigits[(c >> shift) & 0xF];
-    return p;
-}
 
 // One character as UTF-8 at p, which has room for kMaxBytesPerUnit: an ASCII
 // character through ascii(p, c), which writes it or its escape and returns
@@ -58,7 +34,7 @@ char* encodeCodePoint(char* p, char32_t c)
 {
     if (c < 0x80)
         return Ascii(p, static_cast<char>(c));
-    return isShownEscapedAboveAscii(c) ? Above(p, c) : text::writeUtf8(p, c);
+    return text::isShownEscaped(c) ? Above(p, c) : text::writeUtf8(p, c);
 }
 
 // What encodeCodePoint writes for each unit that is a character by itself, in
@@ -151,7 +127,7 @@ char* putTwo(char* p, char first, char second)
 
 char* putAboveEscaped(char* p, char32_t c)
 {
-    return putHexEscape(p, c);
+    return text::writeHexEscape(p, c);
 }
 
 // For each ASCII character, how a dialect writes it: 0 as it is, 'x' as
@@ -199,7 +175,7 @@ char* putAscii(char* p, char c)
     if (letter == '"')
         return putTwo(p, '"', '"');
     if (letter == 'x')
-        return putHexEscape(p, static_cast<unsigned char>(c));
+        return text::writeHexEscape(p, static_cast<unsigned char>(c));
     return putTwo(p, '\\', letter);
 }
 

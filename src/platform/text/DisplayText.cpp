@@ -73,10 +73,8 @@ void appendDisplayEscape(std::u16string& out, char32_t c)
     default:
         break;
     }
-    const int digits = c < 0x80 ? 2 : 4;
-    out += c < 0x80 ? u"\\x" : u"\\u";
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-        out += kHexDigits[(c >> shift) & 0xF];
+    char16_t escape[6];
+    out.append(escape, writeHexEscape(escape, c));
 }
 
 std::u16string escapedForDisplay(std::u16string_view text)

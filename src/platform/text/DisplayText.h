@@ -16,6 +16,19 @@ bool isShownEscaped(char32_t c);
 // The escape of c, appended to out.
 void appendDisplayEscape(std::u16string& out, char32_t c);
 
+// The hexadecimal form of that escape (\xHH below U+0080, \uHHHH above),
+// written at p in the caller's code units; returns the end.
+template<typename Unit>
+Unit* writeHexEscape(Unit* p, char32_t c)
+{
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    *p++ = static_cast<Unit>('\\');
+    *p++ = static_cast<Unit>(c < 0x80 ? 'x' : 'u');
+    for (int shift = c < 0x80 ? 4 : 12; shift >= 0; shift -= 4)
+        *p++ = static_cast<Unit>(digits[(c >> shift) & 0xF]);
+    return p;
+}
+
 // The whole text with every such character escaped.
 std::u16string escapedForDisplay(std::u16string_view text);
 
