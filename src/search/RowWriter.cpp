@@ -93,23 +93,32 @@ template<auto Ascii, auto Above>
     return p;
 }
 
-// Up to this many units a text is encoded on the stack and appended with
-// one copy: the string's own resize to the worst case would clear it first.
-constexpr std::size_t kStackUnits = 512;
+// Up to this many bytes a row is written on the stack and appended with one
+// copy: the string's own resize to the worst case would clear it first.
+constexpr std::size_t kStackBytes = 3072;
 
-template<auto Ascii, auto Above>
-void appendEncoded(std::string& out, std::u16string_view text)
+// Appends to out what write(p) writes at p: at most maxBytes, and kSlack more
+// that it may scribble past them.
+template<typename Write>
+[[gnu::always_inline]] inline void appendWritten(
+    std::string& out, std::size_t maxBytes, const Write& write)
 {
-    if (text.size() <= kStackUnits) {
-        std::array<char, kStackUnits * kMaxBytesPerUnit + kSlack> bytes;
-        const char* const end = encodeAt<Ascii, Above>(bytes.data(), text);
+    if (maxBytes <= kStackBytes) {
+        std::array<char, kStackBytes + kSlack> bytes;
+        const char* const end = write(bytes.data());
         out.append(bytes.data(), static_cast<std::size_t>(end - bytes.data()));
         return;
     }
     const std::size_t start = out.size();
-    out.resize(start + text.size() * kMaxBytesPerUnit + kSlack);
-    char* const end = encodeAt<Ascii, Above>(out.data() + start, text);
+    out.resize(start + maxBytes + kSlack);
+    char* const end = write(out.data() + start);
     out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+char* putBytes(char* p, std::string_view bytes)
+{
+    std::memcpy(p, bytes.data(), bytes.size());
+    return p + bytes.size();
 }
 
 char* putPlain(char* p, char c)
@@ -181,6 +190,16 @@ char* putAscii(char* p, char c)
 
 constexpr auto putScriptText = encodeAt<putAscii<kScriptEscapes>, putAboveEscaped>;
 
+// The units that have a cell quoted: a quote, CR, LF and the separator, as
+// bits, all of them below 64.
+constexpr std::uint64_t quoteUnits(char16_t separator)
+{
+    std::uint64_t units = 0;
+    for (const char16_t c : { u'"', u'\r', u'\n', separator })
+        units |= std::uint64_t { 1 } << c;
+    return units;
+}
+
 struct DialectRules
 {
     char16_t separator;
@@ -188,14 +207,18 @@ struct DialectRules
     std::string_view start;
     bool quoted; // else escaped, as the script TSV is
     bool quoteGuarded; // a guarded cell is quoted whatever it holds
+    std::uint64_t quotedFor = quoteUnits(separator);
 };
+
+// The script TSV's at namespace scope: its row writer, the default format's,
+// takes the separator and the line end as constants.
+constexpr DialectRules kScriptTsv { u'\t', "\n", "", false, false };
 
 const DialectRules& rulesOf(RowDialect dialect)
 {
     static constexpr DialectRules kSpreadsheetCsv { u',', "\r\n", "\xEF\xBB\xBF", true, true };
     static constexpr DialectRules kSpreadsheetTsv { u'\t', "\r\n", "", true, true };
     static constexpr DialectRules kCsv { u',', "\r\n", "", true, false };
-    static constexpr DialectRules kScriptTsv { u'\t', "\n", "", false, false };
     switch (dialect) {
     case RowDialect::SpreadsheetCsv:
         return kSpreadsheetCsv;
@@ -209,70 +232,106 @@ const DialectRules& rulesOf(RowDialect dialect)
     return kScriptTsv;
 }
 
-void appendCell(std::string& out, const DialectRules& rules, std::u16string_view cell)
+bool holdsAny(std::u16string_view cell, std::uint64_t units)
 {
-    if (!rules.quoted) {
-        appendEncoded<putAscii<kScriptEscapes>, putAboveEscaped>(out, cell);
-        return;
-    }
+    for (const char16_t c : cell)
+        if (c < 64 && ((units >> c) & 1) != 0)
+            return true;
+    return false;
+}
+
+// Beyond its units, a quoted cell has its quotes and the guard's apostrophe.
+constexpr std::size_t kCellExtra = 3;
+
+using CellTables = std::array<const UnitBytes*, 2>;
+
+// A cell of a quoting dialect at p, which has room for kMaxBytesPerUnit a unit,
+// kCellExtra and kSlack more; tables holds the unquoted and the quoted form.
+char* putQuotable(
+    char* p, const DialectRules& rules, std::u16string_view cell, const CellTables& tables)
+{
     const bool guard = text::startsSpreadsheetFormula(cell);
-    const bool quote = (guard && rules.quoteGuarded)
-        || cell.find_first_of(u"\"\r\n") != std::u16string_view::npos
-        || cell.find(rules.separator) != std::u16string_view::npos;
+    const bool quote = (guard && rules.quoteGuarded) || holdsAny(cell, rules.quotedFor);
     if (quote)
-        out += '"';
+        *p++ = '"';
     if (guard)
-        out += '\'';
-    if (quote)
-        appendEncoded<putAscii<kQuotedCellEscapes>, putAboveEscaped>(out, cell);
-    else
-        appendEncoded<putAscii<kCellEscapes>, putAboveEscaped>(out, cell);
-    if (quote)
-        out += '"';
-}
-
-template<typename TextOf>
-void appendCells(std::string& out, RowDialect dialect, std::size_t count, TextOf textOf)
-{
-    const DialectRules& rules = rulesOf(dialect);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i != 0)
-            out += static_cast<char>(rules.separator);
-        appendCell(out, rules, textOf(i));
+        *p++ = '\'';
+    if (quote) {
+        p = encodeAt<putAscii<kQuotedCellEscapes>, putAboveEscaped>(p, cell, tables[1]);
+        *p++ = '"';
+        return p;
     }
-    out += rules.lineEnd;
+    return encodeAt<putAscii<kCellEscapes>, putAboveEscaped>(p, cell, tables[0]);
 }
 
-// The script TSV's row in one resize: the separators and the line end, and
-// the worst case of every text. The command line's default format, written
-// for every listed row.
-void appendScriptRow(std::string& out, const ResultRow& row, std::size_t columns)
+// The line end, one or two bytes: too few for a library copy to pay.
+constexpr char* putLineEnd(char* p, const DialectRules& rules)
+{
+    for (const char c : rules.lineEnd)
+        *p++ = c;
+    return p;
+}
+
+// A line of cells in one piece, with room for the separators, the line end
+// and the worst case of every text. The command line writes one for every
+// listed row: Cells is a span of texts or a row's.
+template<typename Cells>
+std::size_t cellUnits(const Cells& cells)
 {
     std::size_t units = 0;
-    for (std::size_t i = 0; i < columns; ++i)
-        units += rowText(row, i).size();
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        units += std::u16string_view(cells[i]).size();
+    return units;
+}
+
+template<typename Cells>
+void appendScriptCells(std::string& out, const Cells& cells)
+{
+    constexpr DialectRules rules = kScriptTsv;
+    // A separator (one byte) after each cell but the last.
+    const std::size_t maxBytes
+        = cellUnits(cells) * kMaxBytesPerUnit + cells.size() + rules.lineEnd.size();
     const UnitBytes* const table = unitTable<putAscii<kScriptEscapes>, putAboveEscaped>();
-    const auto write = [&](char* p) {
-        for (std::size_t i = 0; i < columns; ++i) {
+    appendWritten(out, maxBytes, [&](char* p) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
             if (i != 0)
-                *p++ = '\t';
-            p = putScriptText(p, rowText(row, i), table);
+                *p++ = static_cast<char>(rules.separator);
+            p = putScriptText(p, cells[i], table);
         }
-        *p++ = '\n';
-        return p;
-    };
-    // The separators and the line end are one byte a column.
-    if (units <= kStackUnits) {
-        std::array<char, kStackUnits * kMaxBytesPerUnit + kRowTexts + kSlack> bytes;
-        const char* const end = write(bytes.data());
-        out.append(bytes.data(), static_cast<std::size_t>(end - bytes.data()));
+        return putLineEnd(p, rules);
+    });
+}
+
+template<typename Cells>
+void appendCells(std::string& out, RowDialect dialect, const Cells& cells)
+{
+    const DialectRules& rules = rulesOf(dialect);
+    if (!rules.quoted) {
+        appendScriptCells(out, cells);
         return;
     }
-    const std::size_t start = out.size();
-    out.resize(start + units * kMaxBytesPerUnit + columns + kSlack);
-    char* const end = write(out.data() + start);
-    out.resize(static_cast<std::size_t>(end - out.data()));
+    const std::size_t maxBytes = cellUnits(cells) * kMaxBytesPerUnit
+        + cells.size() * (1 + kCellExtra) + rules.lineEnd.size();
+    const CellTables tables { unitTable<putAscii<kCellEscapes>, putAboveEscaped>(),
+        unitTable<putAscii<kQuotedCellEscapes>, putAboveEscaped>() };
+    appendWritten(out, maxBytes, [&](char* p) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (i != 0)
+                *p++ = static_cast<char>(rules.separator);
+            p = putQuotable(p, rules, cells[i], tables);
+        }
+        return putLineEnd(p, rules);
+    });
 }
+
+// The texts of a row as one line's cells.
+struct RowCells
+{
+    const ResultRow& row;
+    std::size_t count;
+    std::size_t size() const { return count; }
+    const std::u16string& operator[](std::size_t i) const { return rowText(row, i); }
+};
 
 // \uhhhh, in the lower case that JSON writers use.
 char* putJsonEscape(char* p, char32_t c)
@@ -306,13 +365,6 @@ char* putJsonAscii(char* p, char c)
             return putPlain(p, c);
         return putJsonEscape(p, static_cast<unsigned char>(c));
     }
-}
-
-void appendJsonString(std::string& out, std::u16string_view text)
-{
-    out += '"';
-    appendEncoded<putJsonAscii, putJsonEscape>(out, text);
-    out += '"';
 }
 
 } // namespace
@@ -351,22 +403,20 @@ std::string_view rowsStart(RowDialect dialect)
 
 void appendRow(std::string& out, RowDialect dialect, std::span<const std::u16string_view> cells)
 {
-    appendCells(out, dialect, cells.size(), [&](std::size_t i) { return cells[i]; });
+    appendCells(out, dialect, cells);
 }
 
 void appendRow(std::string& out, RowDialect dialect, const ResultRow& row, RowColumns columns)
 {
-    if (dialect == RowDialect::ScriptTsv) {
-        appendScriptRow(out, row, columnCount(columns));
-        return;
-    }
-    appendCells(out, dialect, columnCount(columns),
-        [&](std::size_t i) { return std::u16string_view(rowText(row, i)); });
+    appendCells(out, dialect, RowCells { row, columnCount(columns) });
 }
 
 void appendHeaderRow(std::string& out, RowDialect dialect, RowColumns columns)
 {
-    appendCells(out, dialect, columnCount(columns), columnHeader);
+    std::array<std::u16string_view, kRowTexts> headers;
+    for (std::size_t i = 0; i < columnCount(columns); ++i)
+        headers[i] = columnHeader(i);
+    appendCells(out, dialect, std::span(headers.data(), columnCount(columns)));
 }
 
 void appendJsonOpen(std::string& out)
@@ -376,16 +426,27 @@ void appendJsonOpen(std::string& out)
 
 void appendJsonRow(std::string& out, const ResultRow& row, bool first, RowColumns columns)
 {
-    out += first ? "\n{" : ",\n{";
-    for (std::size_t i = 0; i < columnCount(columns); ++i) {
-        if (i != 0)
-            out += ',';
-        out += '"';
-        out += columnName(i);
-        out += "\":";
-        appendJsonString(out, rowText(row, i));
-    }
-    out += '}';
+    const std::string_view open = first ? "\n{" : ",\n{";
+    const std::size_t count = columnCount(columns);
+    std::size_t maxBytes = open.size() + 1;
+    for (std::size_t i = 0; i < count; ++i)
+        maxBytes += rowText(row, i).size() * kMaxBytesPerUnit + columnName(i).size() + 6;
+    const UnitBytes* const table = unitTable<putJsonAscii, putJsonEscape>();
+    appendWritten(out, maxBytes, [&](char* p) {
+        p = putBytes(p, open);
+        // ,"name":"text" with the text escaped.
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i != 0)
+                *p++ = ',';
+            *p++ = '"';
+            p = putBytes(p, columnName(i));
+            p = putBytes(p, "\":\"");
+            p = encodeAt<putJsonAscii, putJsonEscape>(p, rowText(row, i), table);
+            *p++ = '"';
+        }
+        *p++ = '}';
+        return p;
+    });
 }
 
 void appendJsonClose(std::string& out, bool empty)

@@ -141,6 +141,50 @@ TEST(CliCsv, HeaderAndQuotingFollowRfc4180)
     EXPECT_EQ(out, " 64,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",\\,,,,,,,,,,,\r\n");
 }
 
+// A row far longer than any usual one (a huge remark) is written whole and
+// after what the buffer already holds, in every format, with escapes and
+// quotes at its start and its end.
+TEST(RowWriter, WritesHugeRowsAfterEarlierOutput)
+{
+    constexpr std::size_t kUnits = 1200;
+    const std::u16string huge = u"\x1B" + std::u16string(kUnits, u'ネ') + u"\"\u202E";
+    // Beside it, a run of C1 controls: the longest escape for every unit.
+    const std::u16string controls(kUnits, u'\u0085');
+    std::string ne;
+    std::string escapes;
+    for (std::size_t i = 0; i < kUnits; ++i) {
+        ne += "ネ";
+        escapes += "\\u0085";
+    }
+    const ResultRow row = rowOf({ huge, controls, huge });
+    const std::string quoted = "\"\\x1B" + ne + "\"\"\\u202E\"";
+    const struct
+    {
+        RowDialect dialect;
+        std::string cell;
+        char separator;
+        std::string lineEnd;
+    } cases[] = {
+        { RowDialect::ScriptTsv, "\\x1B" + ne + "\"\\u202E", '\t', "\n" },
+        { RowDialect::Csv, quoted, ',', "\r\n" },
+        { RowDialect::SpreadsheetTsv, quoted, '\t', "\r\n" },
+    };
+    for (const auto& c : cases) {
+        std::string out = "before\n";
+        appendRow(out, c.dialect, row);
+        const std::string expected = "before\n" + c.cell + c.separator + escapes + c.separator
+            + c.cell + std::string(13, c.separator) + c.lineEnd;
+        EXPECT_TRUE(out == expected) << static_cast<int>(c.dialect) << ": " << out.size()
+                                     << " bytes, not " << expected.size();
+    }
+    std::string json = "[";
+    appendJsonRow(json, row, true);
+    const std::string cell = "\"\\u001b" + ne + "\\\"\\u202e\"";
+    EXPECT_TRUE(json.starts_with("[\n{\"Name\":" + cell + ",\"JoinFeeText\":\"" + escapes
+        + "\",\"PlanTypeText\":" + cell + ","));
+    EXPECT_TRUE(json.ends_with(",\"Url\":\"\"}"));
+}
+
 // A spreadsheet opening the file must not run a cell as a formula, but plain
 // numbers and the "-" of a plan without a fee stay values.
 TEST(CliCsv, GuardsCellsThatASpreadsheetWouldRun)
