@@ -24,60 +24,117 @@ void setText(std::u16string& out, std::u16string_view text)
 // Decimal text of an integer into a small buffer (no allocation).
 std::string_view integerText(std::int64_t value, std::array<char, 32>& buffer)
 {
-    if (value < 0) {
-        const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-        return { buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()) };
-    }
-    // The amounts are a few digits: a plain loop from the end is cheaper.
-    char* const end = buffer.data() + buffer.size();
-    char* p = end;
-    do {
-        *--p = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    return { p, static_cast<std::size_t>(end - p) };
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return { buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()) };
 }
 
 // Shortest text that reads back as the same single-precision value.
 std::string_view floatText(float value, std::array<char, 32>& buffer)
 {
-    // Whole hours below 10000 come out as their digits (the shortest form
-    // turns exponential only from there), and the integer conversion is
-    // far cheaper.
-    // Not for -0, which shows its sign.
-    if (!std::signbit(value) && value < 10000.0F) {
-        const auto whole = static_cast<std::int32_t>(value);
-        if (static_cast<float>(whole) == value)
-            return integerText(whole, buffer);
-    }
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     return { buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()) };
 }
 
-// Right-aligned to width, then the unit; a text too long for the width
-// is shown bare, without the unit. Built in place and set with one copy.
-void setAligned(
-    std::u16string& out, std::string_view number, std::size_t width, std::u16string_view unit)
+// The number of decimal digits of a value that is not negative.
+std::size_t digitCount(std::uint64_t value)
 {
-    const bool bare = number.size() > width;
-    const std::size_t pad = bare ? 0 : width - number.size();
-    // Written in place: the row's text has held one of about this length.
-    out.resize(pad + number.size() + (bare ? 0 : unit.size()));
-    // Plain loops: the pieces are too short for a library copy to pay.
+    std::size_t count = 1;
+    for (std::uint64_t bound = 10; value >= bound && count < 20; bound *= 10)
+        ++count;
+    return count;
+}
+
+// The digits of value, which has length of them, written at p from the last,
+// two at a time.
+void putDigits(char16_t* p, std::uint64_t value, std::size_t length)
+{
+    static constexpr std::string_view kPairs = "00010203040506070809"
+                                               "10111213141516171819"
+                                               "20212223242526272829"
+                                               "30313233343536373839"
+                                               "40414243444546474849"
+                                               "50515253545556575859"
+                                               "60616263646566676869"
+                                               "70717273747576777879"
+                                               "80818283848586878889"
+                                               "90919293949596979899";
+    p += length;
+    while (value >= 10) {
+        const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
+        value /= 100;
+        *--p = static_cast<char16_t>(kPairs[pair + 1]);
+        *--p = static_cast<char16_t>(kPairs[pair]);
+    }
+    if (length % 2 == 1)
+        *--p = static_cast<char16_t>(u'0' + value);
+}
+
+// A number of length characters right-aligned to width, then the unit; a
+// number too long for the width is shown bare, without the unit. The text is
+// sized once (the row's text has held one of about this length, so nothing is
+// cleared) and written in place: put(p) writes the number at p.
+// Plain loops: the pieces are too short for a library copy to pay.
+template<typename Put>
+[[gnu::always_inline]] inline void setAligned(std::u16string& out, std::size_t length,
+    std::size_t width, std::u16string_view unit, const Put& put)
+{
+    const bool bare = length > width;
+    const std::size_t pad = bare ? 0 : width - length;
+    out.resize(pad + length + (bare ? 0 : unit.size()));
     char16_t* p = out.data();
     for (std::size_t i = 0; i < pad; ++i)
         *p++ = u' ';
-    for (const char c : number)
-        *p++ = static_cast<char16_t>(c);
+    put(p);
+    p += length;
     if (!bare)
         for (const char16_t c : unit)
             *p++ = c;
 }
 
+void setAligned(
+    std::u16string& out, std::string_view number, std::size_t width, std::u16string_view unit)
+{
+    setAligned(out, number.size(), width, unit, [&](char16_t* p) {
+        for (const char c : number)
+            *p++ = static_cast<char16_t>(c);
+    });
+}
+
+// An integer the same way, its digits written straight from the value, from
+// the last: the amounts are a few digits. Inline where it is called, with its
+// width and unit known there.
+[[gnu::always_inline]] inline void setAligned(
+    std::u16string& out, std::int64_t value, std::size_t width, std::u16string_view unit)
+{
+    if (value < 0) {
+        std::array<char, 32> buffer {};
+        setAligned(out, integerText(value, buffer), width, unit);
+        return;
+    }
+    const auto magnitude = static_cast<std::uint64_t>(value);
+    const std::size_t length = digitCount(magnitude);
+    setAligned(out, length, width, unit, [&](char16_t* p) { putDigits(p, magnitude, length); });
+}
+
+// Whole hours below 10000 come out as their digits (the shortest form turns
+// exponential only from there), and the integer conversion is far cheaper.
+// Not for -0, which shows its sign.
+void setAligned(std::u16string& out, float value, std::size_t width, std::u16string_view unit)
+{
+    if (!std::signbit(value) && value < 10000.0F) {
+        const auto whole = static_cast<std::int32_t>(value);
+        if (static_cast<float>(whole) == value) {
+            setAligned(out, std::int64_t { whole }, width, unit);
+            return;
+        }
+    }
+    std::array<char, 32> buffer {};
+    setAligned(out, floatText(value, buffer), width, unit);
+}
+
 void setAmount(std::u16string& out, std::int64_t yen, std::size_t width)
 {
-    std::array<char, 32> buffer {};
-    setAligned(out, integerText(yen, buffer), width, u"円");
+    setAligned(out, yen, width, u"円");
 }
 
 std::u16string_view planTypeText(std::int32_t planType)
@@ -107,6 +164,7 @@ void setPeriod(std::u16string& out, std::int32_t months)
         setText(out, u"年");
         return;
     default: {
+        // As wide as its digits: never padded, never bare.
         std::array<char, 32> buffer {};
         const std::string_view digits = integerText(months, buffer);
         setAligned(out, digits, digits.size(), u"ヶ月");
@@ -175,12 +233,10 @@ void formatResultRow(const IspRecord& listed, std::int32_t monthlyAmount, Result
         setText(col[5], u"-");
     }
 
-    if (listed.PlanType == 2) {
-        std::array<char, 32> buffer {};
-        setAligned(col[6], floatText(listed.BaseHours, buffer), 4, u"時間");
-    } else {
+    if (listed.PlanType == 2)
+        setAligned(col[6], listed.BaseHours, 4, u"時間");
+    else
         setText(col[6], u"-");
-    }
 
     setMeter(col[7], listed);
     setText(col[8], listed.AnalogSpeed);
@@ -204,8 +260,7 @@ void formatResultRow(const IspRecord& listed, std::int32_t monthlyAmount, Result
     } else if (listed.HomepageMB == 999) {
         setText(col[11], u"無制限");
     } else {
-        std::array<char, 32> buffer {};
-        setAligned(col[11], integerText(listed.HomepageMB, buffer), 4, u"MB");
+        setAligned(col[11], std::int64_t { listed.HomepageMB }, 4, u"MB");
     }
 
     if (listed.CgiFlag == 1)
