@@ -144,16 +144,22 @@ char* putAboveEscaped(char* p, char32_t c)
 // quotes). One lookup in place of a chain of tests.
 using AsciiEscapes = std::array<char, 0x80>;
 
-// The script TSV: the display escapes and a doubled backslash.
-constexpr AsciiEscapes kScriptEscapes = [] {
+// The display escapes, as the table shows them: backslashes as they are.
+constexpr AsciiEscapes kDisplayEscapes = [] {
     AsciiEscapes letters {};
     for (std::size_t c = 0; c < 0x20; ++c)
         letters[c] = 'x';
     letters[0x7F] = 'x';
-    letters['\\'] = '\\';
     letters['\t'] = 't';
     letters['\r'] = 'r';
     letters['\n'] = 'n';
+    return letters;
+}();
+
+// The script TSV: the display escapes and a doubled backslash.
+constexpr AsciiEscapes kScriptEscapes = [] {
+    AsciiEscapes letters = kDisplayEscapes;
+    letters['\\'] = '\\';
     return letters;
 }();
 
@@ -456,36 +462,68 @@ void appendJsonClose(std::string& out, bool empty)
 
 namespace {
 
-// The text as the table shows it, into out; returns its width in cells.
-// Stops reading a long text as soon as it is known to need the cut.
-std::size_t tableCell(std::u16string_view text, std::u16string& out)
+constexpr auto kShownUnits = unitTable<putAscii<kDisplayEscapes>, putAboveEscaped>;
+
+// The cells that each unit that is a character by itself takes in the table:
+// the length of its escape where it is shown escaped, else its width in a
+// terminal. Worked out once, like the bytes.
+const unsigned char* shownWidths()
+{
+    static const std::unique_ptr<unsigned char[]> table = [] {
+        auto widths = std::make_unique<unsigned char[]>(0x10000);
+        const UnitBytes* const bytes = kShownUnits();
+        for (char32_t unit = 0; unit < 0x10000; ++unit) {
+            const int width
+                = text::isShownEscaped(unit) ? bytes[unit].back() : text::cellWidth(unit);
+            widths[unit] = static_cast<unsigned char>(std::max(width, 0));
+        }
+        return widths;
+    }();
+    return table.get();
+}
+
+// The ellipsis that ends a cut text, one cell wide.
+constexpr std::string_view kEllipsis = "\u2026";
+// A table cell's room beyond kMaxBytesPerUnit a unit: the ellipsis.
+constexpr std::size_t kTableCellExtra = kEllipsis.size();
+
+// The text as the table shows it, as UTF-8 at p, which has room for
+// kMaxBytesPerUnit a unit, kTableCellExtra and kSlack more; returns the end,
+// and its width in cells in width. Stops reading a long text as soon as it is
+// known to need the cut.
+char* putTableCell(char* p, std::u16string_view text, const UnitBytes* bytes,
+    const unsigned char* widths, std::size_t& width)
 {
     constexpr std::size_t kMax = TableBuilder::kMaxColumnWidth;
-    out.clear();
-    std::size_t width = 0;
-    // The longest start that leaves a cell for the ellipsis.
-    std::size_t cutSize = 0;
-    std::size_t cutWidth = 0;
+    // Locals: the bytes written through p could alias anything else.
+    std::size_t cells = 0;
+    // The end of the longest start that leaves a cell for the ellipsis.
+    char* cut = p;
+    std::size_t cutCells = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const char32_t c = text::nextCodePoint(text, i);
-        if (text::isShownEscaped(c)) {
-            const std::size_t before = out.size();
-            text::appendDisplayEscape(out, c);
-            width += out.size() - before;
+        const char16_t unit = text[i];
+        if (const auto size = static_cast<unsigned char>(bytes[unit].back()); size != 0) {
+            std::memcpy(p, bytes[unit].data(), sizeof(UnitBytes));
+            p += size;
+            cells += widths[unit];
+            ++i;
         } else {
-            text::appendCodePoint(out, c);
-            width += static_cast<std::size_t>(text::cellWidth(c));
+            const char32_t c = text::nextCodePoint(text, i);
+            char* const start = p;
+            p = encodeCodePoint<putAscii<kDisplayEscapes>, putAboveEscaped>(p, c);
+            cells += text::isShownEscaped(c) ? static_cast<std::size_t>(p - start)
+                                             : static_cast<std::size_t>(text::cellWidth(c));
         }
-        if (width < kMax) {
-            cutSize = out.size();
-            cutWidth = width;
-        } else if (width > kMax) {
-            out.resize(cutSize);
-            out += u'…';
-            return cutWidth + 1;
+        if (cells < kMax) {
+            cut = p;
+            cutCells = cells;
+        } else if (cells > kMax) {
+            width = cutCells + 1;
+            return putBytes(cut, kEllipsis);
         }
     }
-    return width;
+    width = cells;
+    return p;
 }
 
 } // namespace
@@ -504,16 +542,30 @@ TableBuilder::~TableBuilder() = default;
 
 void TableBuilder::add(const ResultRow& row)
 {
-    m_row.assign(m_columns, '\0');
-    for (std::size_t c = 0; c < m_columns; ++c) {
-        const std::size_t width = tableCell(rowText(row, c), m_shown);
-        m_row[c] = static_cast<char>(width);
-        if (c != 0)
-            m_row += '\t';
-        text::appendUtf8(m_row, m_shown);
-        m_widths[c] = std::max(m_widths[c], width);
-    }
-    m_row += '\n';
+    const std::size_t columns = m_columns;
+    std::size_t units = 0;
+    for (std::size_t c = 0; c < columns; ++c)
+        units += rowText(row, c).size();
+    // The widths, then each text and its TAB (the last one's LF).
+    const std::size_t maxBytes
+        = columns + units * kMaxBytesPerUnit + columns * (kTableCellExtra + 1);
+    const UnitBytes* const bytes = kShownUnits();
+    const unsigned char* const widths = shownWidths();
+    m_row.clear();
+    appendWritten(m_row, maxBytes, [&](char* p) {
+        char* const widthsAt = p;
+        p += columns;
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (c != 0)
+                *p++ = '\t';
+            std::size_t width = 0;
+            p = putTableCell(p, rowText(row, c), bytes, widths, width);
+            widthsAt[c] = static_cast<char>(width);
+            m_widths[c] = std::max(m_widths[c], width);
+        }
+        *p++ = '\n';
+        return p;
+    });
     m_rows.append(m_row);
 }
 
@@ -546,6 +598,9 @@ bool TableBuilder::write(const std::function<void(std::string_view)>& sink)
         }
     };
     // Lays out the complete rows at the start of rows; returns the bytes used.
+    // Each line goes straight to out, its spaces (the gaps, the padding and
+    // a text's own trailing ones) held back until a text follows them, so
+    // that the line ends at its last text, as endLine ends one.
     const auto layOut = [&](std::string_view rows) {
         std::size_t start = 0;
         while (start + columns <= rows.size()) {
@@ -553,15 +608,27 @@ bool TableBuilder::write(const std::function<void(std::string_view)>& sink)
             if (end == std::string_view::npos)
                 break;
             std::size_t text = start + columns;
+            std::size_t spaces = 0;
             for (std::size_t c = 0; c < columns; ++c) {
                 const std::size_t stop = std::min(rows.find('\t', text), end);
                 if (c != 0)
-                    line += kGap;
-                line.append(rows, text, stop - text);
-                line.append(widths[c] - static_cast<unsigned char>(rows[start + c]), ' ');
+                    spaces += kGap.size();
+                std::size_t shown = stop;
+                while (shown != text && rows[shown - 1] == ' ')
+                    --shown;
+                if (shown != text) {
+                    out.append(spaces, ' ');
+                    out.append(rows, text, shown - text);
+                    spaces = 0;
+                }
+                spaces += stop - shown + widths[c] - static_cast<unsigned char>(rows[start + c]);
                 text = stop + 1;
             }
-            endLine();
+            out += '\n';
+            if (out.size() >= (1U << 16)) {
+                sink(out);
+                out.clear();
+            }
             start = end + 1;
         }
         return start;
@@ -583,6 +650,11 @@ bool TableBuilder::write(const std::function<void(std::string_view)>& sink)
 
     std::string carry;
     const bool read = m_rows.readBack([&](std::string_view part) {
+        // Only a row cut between two parts is copied.
+        if (carry.empty()) {
+            carry.assign(part.substr(layOut(part)));
+            return true;
+        }
         carry += part;
         carry.erase(0, layOut(carry));
         return true;

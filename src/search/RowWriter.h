@@ -126,7 +126,6 @@ private:
     // joined by TAB, and LF. The shown texts hold neither.
     Spool m_rows;
     std::string m_row;
-    std::u16string m_shown;
     std::array<std::size_t, kMaxColumns> m_widths {};
 };
 

@@ -385,6 +385,26 @@ bool holdsTerminalControls(const std::string& table)
     });
 }
 
+// A line ends at its last text: the padding and the gaps after it, and that
+// text's own trailing blanks, are left off; blanks before another text stay.
+TEST(CliTable, LinesEndAtTheirLastText)
+{
+    const std::vector<ResultRow> rows {
+        rowOf({ u"a  " }),
+        rowOf({ u"", u"x  " }),
+        ResultRow {},
+        rowOf({ u"振込 ", u"b" }),
+    };
+    const std::vector<std::string> lines = split(formatTable(rows), '\n');
+    ASSERT_EQ(lines.size(), 6U);
+    // The first column is as wide as its header, 14 cells, and two blanks
+    // part the columns.
+    EXPECT_EQ(lines[2], "a");
+    EXPECT_EQ(lines[3], std::string(16, ' ') + "x");
+    EXPECT_EQ(lines[4], "");
+    EXPECT_EQ(lines[5], "振込 " + std::string(11, ' ') + "b");
+}
+
 TEST(CliTable, ShowsControlsAndBidiOverridesEscaped)
 {
     struct Case
