@@ -2,8 +2,10 @@
 
 #include "search/TextMatch.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <string_view>
 
 namespace kumoroku {
@@ -19,6 +21,27 @@ void setText(std::u16string& out, std::u16string_view text)
 {
     out.clear();
     out.append(text);
+}
+
+// A constant text: its few units copied inline. The row's text mostly held
+// one of the same length, which resize leaves as it is.
+template<std::size_t N>
+void setText(std::u16string& out, const char16_t (&text)[N])
+{
+    out.resize(N - 1);
+    std::copy_n(text, N - 1, out.data());
+}
+
+// Replaces the contents with the pieces one after another, sized once.
+void setJoined(std::u16string& out, std::initializer_list<std::u16string_view> pieces)
+{
+    std::size_t size = 0;
+    for (const std::u16string_view piece : pieces)
+        size += piece.size();
+    out.resize(size);
+    char16_t* p = out.data();
+    for (const std::u16string_view piece : pieces)
+        p = std::copy(piece.begin(), piece.end(), p);
 }
 
 // Decimal text of an integer into a small buffer (no allocation).
@@ -153,9 +176,9 @@ std::u16string_view planTypeText(std::int32_t planType)
 
 void setPeriod(std::u16string& out, std::int32_t months)
 {
-    out.clear();
     switch (months) {
     case 0:
+        out.clear();
         return;
     case 1:
         setText(out, u"月");
@@ -174,7 +197,6 @@ void setPeriod(std::u16string& out, std::int32_t months)
 
 void setMeter(std::u16string& out, const IspRecord& listed)
 {
-    out.clear();
     if (listed.MeterYen.empty()) {
         setText(out, u"-");
         return;
@@ -183,34 +205,35 @@ void setMeter(std::u16string& out, const IspRecord& listed)
         setText(out, u"300円/回");
         return;
     }
-    out += listed.MeterYen;
-    out += u"円/";
     // A one-minute unit reads 円/分, not 円/1分.
-    if (listed.MeterMinutes != u"1"sv)
-        out += listed.MeterMinutes;
-    out += u"分";
+    const std::u16string_view minutes
+        = listed.MeterMinutes != u"1"sv ? std::u16string_view(listed.MeterMinutes) : u"";
+    setJoined(out, { listed.MeterYen, u"円/", minutes, u"分" });
 }
 
 void setPayment(std::u16string& out, const IspRecord& listed)
 {
-    out.clear();
+    std::u16string_view card;
     if (listed.CardPay == u"1"sv)
-        setText(out, u"カード");
+        card = u"カード";
     else if (listed.CardPay == u"2"sv)
-        setText(out, u"他");
+        card = u"他";
     else if (listed.CardPay == u"3"sv)
-        setText(out, u"カード/他");
+        card = u"カード/他";
 
-    const bool noCard = out.empty();
+    const bool noCard = card.empty();
+    std::u16string_view bank;
     if (listed.BankPay == u"1"sv)
-        out += noCard ? u"振込 " : u"/振込";
+        bank = noCard ? u"振込 " : u"/振込";
     else if (listed.BankPay == u"2"sv)
-        out += noCard ? u"引落し" : u"/引落し";
+        bank = noCard ? u"引落し" : u"/引落し";
     else if (listed.BankPay == u"3"sv)
-        out += noCard ? u"振込/引落し" : u"/振込/引落し";
+        bank = noCard ? u"振込/引落し" : u"/振込/引落し";
 
-    if (out.empty())
+    if (noCard && bank.empty())
         setText(out, u"調査中");
+    else
+        setJoined(out, { card, bank });
 }
 
 } // namespace
