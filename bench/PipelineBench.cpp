@@ -2,10 +2,13 @@
 // libmspack, glibc iconv and glibc wcwidth as yardsticks. The files come from bench/run.sh:
 // KUMOROKU_BENCH_DATA names the folder holding plain-N.dat and szdd-N.dat.
 
+#include "data/IspRecordReader.h"
 #include "data/WorkingCopy.h"
 #include "platform/SzddFile.h"
 #include "platform/text/CellWidth.h"
 #include "platform/text/JapaneseText.h"
+#include "search/RecordFilter.h"
+#include "search/ResultRow.h"
 #include "search/RowWriter.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchRun.h"
@@ -21,6 +24,7 @@
 #include <fstream>
 #include <iconv.h>
 #include <iterator>
+#include <map>
 #include <mspack.h>
 #include <string>
 #include <vector>
@@ -227,6 +231,110 @@ void search(benchmark::State& state, const fs::path& data, std::int64_t records,
     state.SetItemsProcessed(state.iterations() * records);
 }
 
+// The row side alone, on one thread: a listed record formatted into its row
+// texts, and the rows written in each output format, without reading or
+// filtering.
+struct Listed
+{
+    std::vector<IspRecord> records;
+    std::vector<std::int32_t> amounts;
+    std::vector<ResultRow> rows;
+};
+
+// The records that the default search lists, as the search loop finds them;
+// read once for each file.
+const Listed& listedOf(const fs::path& plain)
+{
+    static std::map<fs::path, Listed> read;
+    if (const auto found = read.find(plain); found != read.end())
+        return found->second;
+    Listed& listed = read[plain];
+    RecordFilter filter(ReadSearchCriteria(CriteriaControls {}));
+    IspRecordReader reader;
+    if (!reader.open(plain))
+        return listed;
+    IspRecord record;
+    while (!reader.atEnd() && reader.read(record)) {
+        if (!filter.apply(record))
+            continue;
+        listed.records.push_back(record);
+        listed.amounts.push_back(filter.monthlyAmount());
+        listed.rows.push_back(formatResultRow(record, filter.monthlyAmount()));
+        filter.remember(record);
+    }
+    return listed;
+}
+
+void format(benchmark::State& state, const fs::path& plain)
+{
+    const Listed& listed = listedOf(plain);
+    ResultRow row;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < listed.records.size(); ++i) {
+            formatResultRow(listed.records[i], listed.amounts[i], row);
+            benchmark::DoNotOptimize(row.columns[0].data());
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * listed.records.size()));
+}
+
+// Each row appended to a buffer that is handed on at 64 KiB, as the command
+// line writes.
+template<typename Append>
+void write(benchmark::State& state, const fs::path& plain, Append append)
+{
+    const Listed& listed = listedOf(plain);
+    std::string out;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        for (const ResultRow& row : listed.rows) {
+            append(out, row);
+            if (out.size() > (1 << 16)) {
+                bytes += static_cast<std::int64_t>(out.size());
+                benchmark::DoNotOptimize(out.data());
+                out.clear();
+            }
+        }
+    }
+    state.SetBytesProcessed(bytes);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * listed.rows.size()));
+}
+
+void writeTable(benchmark::State& state, const fs::path& plain)
+{
+    const Listed& listed = listedOf(plain);
+    for (auto _ : state) {
+        TableBuilder table;
+        for (const ResultRow& row : listed.rows)
+            table.add(row);
+        benchmark::DoNotOptimize(table.take().data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * listed.rows.size()));
+}
+
+// The four writers, each appending a row as the command line does.
+void registerRowBenchmarks(const std::string& n, const fs::path& plain)
+{
+    const auto row = [](RowDialect dialect) {
+        return [dialect](std::string& out, const ResultRow& r) { appendRow(out, dialect, r); };
+    };
+    // The separator of a first row when the buffer is empty: as cheap as another.
+    const auto json
+        = [](std::string& out, const ResultRow& r) { appendJsonRow(out, r, out.empty()); };
+    benchmark::RegisterBenchmark(("rows/format/" + n).c_str(), format, plain)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("rows/tsv/" + n).c_str(),
+        write<decltype(row(RowDialect::ScriptTsv))>, plain, row(RowDialect::ScriptTsv))
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("rows/csv/" + n).c_str(), write<decltype(row(RowDialect::Csv))>,
+        plain, row(RowDialect::Csv))
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("rows/json/" + n).c_str(), write<decltype(json)>, plain, json)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("rows/table/" + n).c_str(), writeTable, plain)
+        ->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -266,6 +374,9 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(
             ("search/default/" + n).c_str(), search, szdd, records, CriteriaControls {})
             ->Unit(benchmark::kMillisecond);
+        // The listed records are held in memory: not the largest file.
+        if (records <= 100000)
+            registerRowBenchmarks(n, plain);
         benchmark::RegisterBenchmark(
             ("search/narrow/" + n).c_str(), search, szdd, records, narrowControls())
             ->Unit(benchmark::kMillisecond);
