@@ -475,7 +475,7 @@ const unsigned char* shownWidths()
         for (char32_t unit = 0; unit < 0x10000; ++unit) {
             const int width
                 = text::isShownEscaped(unit) ? bytes[unit].back() : text::cellWidth(unit);
-            widths[unit] = static_cast<unsigned char>(std::max(width, 0));
+            widths[unit] = static_cast<unsigned char>(width);
         }
         return widths;
     }();
