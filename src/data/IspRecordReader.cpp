@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <string_view>
 #include <unistd.h>
 #include <utility>
@@ -40,6 +41,7 @@ struct IspRecordReader::State
     bool hasLine = false;
     std::string_view line; // the next record's bytes, inside buffer
     RecordLineParser parser;
+    std::optional<LineEnds> ends; // over buffer[0, end)
 
     ~State()
     {
@@ -48,11 +50,13 @@ struct IspRecordReader::State
     }
 
     // Where the line that starts at begin ends; nullptr when its end is not
-    // in the buffer yet.
-    const char* lineEnd() const
+    // in the buffer yet. The line ends found are kept until the buffer moves.
+    const char* lineEnd()
     {
         const char* const stop = buffer.data() + end;
-        const char* const found = LineEnds(stop).next(buffer.data() + begin);
+        if (!ends)
+            ends.emplace(stop);
+        const char* const found = ends->next(buffer.data() + begin);
         return found == stop ? nullptr : found;
     }
 
@@ -65,7 +69,7 @@ struct IspRecordReader::State
             if (passingOver) {
                 // Only the line end matters: nothing of the line is kept.
                 if (nl) {
-                    begin = static_cast<std::size_t>(nl - data) + 1;
+                    begin = static_cast<std::size_t>(ends->after(nl) - data);
                     passingOver = false;
                     continue;
                 }
@@ -79,7 +83,7 @@ struct IspRecordReader::State
             if (nl) {
                 const auto at = static_cast<std::size_t>(nl - data);
                 found = std::string_view(data + begin, at - begin);
-                begin = at + 1;
+                begin = static_cast<std::size_t>(ends->after(nl) - data);
             } else if (end - begin > maxLineBytes) {
                 ++skipped;
                 passingOver = true;
@@ -103,6 +107,7 @@ struct IspRecordReader::State
 
     void refill()
     {
+        ends.reset();
         std::memmove(buffer.data(), buffer.data() + begin, end - begin);
         end -= begin;
         begin = 0;

@@ -2,6 +2,7 @@
 
 #include "data/IspRecord.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +20,8 @@ bool isBlankRecordLine(std::string_view line);
 // passed over and counted in overlong.
 bool holdsRecord(std::string_view line, std::size_t maxBytes, std::int64_t& overlong);
 
-// Where the readers' lines end: at LF or at a lone CR (so CRLF leaves an empty
-// line, which holds no record, and a file with old or mixed line ends loses no
-// record).
+// Where the readers' lines end: at LF or at a lone CR (so a file with old or
+// mixed line ends loses no record). A CR LF pair is one line end (after()).
 class LineEnds final
 {
 public:
@@ -34,20 +34,34 @@ public:
     // over the same bytes.
     const char* next(const char* p)
     {
-        // The next LF is kept, so that a file of lone CRs is not searched
-        // again from every line to its next LF.
-        if (!m_known || m_nextLf < p) {
-            const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(m_end - p));
-            m_nextLf = lf ? static_cast<const char*>(lf) : m_end;
-            m_known = true;
-        }
-        const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(m_nextLf - p));
-        return cr ? static_cast<const char*>(cr) : m_nextLf;
+        // Both next ends are kept, so that neither byte is looked for again
+        // over bytes already searched: a file of LF or of lone CRs costs one
+        // search a line.
+        if (!m_known || m_lf < p)
+            m_lf = find(p, '\n');
+        if (!m_known || m_cr < p)
+            m_cr = find(p, '\r');
+        m_known = true;
+        return std::min(m_lf, m_cr);
+    }
+
+    // Where the line after the one ending at lineEnd starts.
+    const char* after(const char* lineEnd) const
+    {
+        const bool crLf = *lineEnd == '\r' && m_end - lineEnd > 1 && lineEnd[1] == '\n';
+        return lineEnd + (crLf ? 2 : 1);
     }
 
 private:
+    const char* find(const char* p, char c) const
+    {
+        const void* found = std::memchr(p, c, static_cast<std::size_t>(m_end - p));
+        return found ? static_cast<const char*>(found) : m_end;
+    }
+
     const char* m_end;
-    const char* m_nextLf = nullptr;
+    const char* m_lf = nullptr;
+    const char* m_cr = nullptr;
     bool m_known = false;
 };
 

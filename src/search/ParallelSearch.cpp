@@ -86,7 +86,9 @@ void forEachLine(
         const auto length = static_cast<std::size_t>(lineEnd - p);
         if (holdsRecord(std::string_view(p, length), IspRecordReader::kMaxLineBytes, skipped))
             f(static_cast<std::size_t>(p - data), length);
-        p = lineEnd + 1;
+        if (lineEnd == stop)
+            break;
+        p = ends.after(lineEnd);
     }
 }
 
