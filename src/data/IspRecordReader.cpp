@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <optional>
 #include <string_view>
 #include <unistd.h>
 #include <utility>
@@ -41,7 +40,6 @@ struct IspRecordReader::State
     bool hasLine = false;
     std::string_view line; // the next record's bytes, inside buffer
     RecordLineParser parser;
-    std::optional<LineEnds> ends; // over buffer[0, end)
 
     ~State()
     {
@@ -49,15 +47,14 @@ struct IspRecordReader::State
             std::fclose(file);
     }
 
+    LineEnds ends() const { return LineEnds(buffer.data() + end); }
+
     // Where the line that starts at begin ends; nullptr when its end is not
-    // in the buffer yet. The line ends found are kept until the buffer moves.
-    const char* lineEnd()
+    // in the buffer yet.
+    const char* lineEnd() const
     {
-        const char* const stop = buffer.data() + end;
-        if (!ends)
-            ends.emplace(stop);
-        const char* const found = ends->next(buffer.data() + begin);
-        return found == stop ? nullptr : found;
+        const char* const found = ends().next(buffer.data() + begin);
+        return found == buffer.data() + end ? nullptr : found;
     }
 
     // Finds the next line that holds a record; false at the end of the file.
@@ -69,7 +66,7 @@ struct IspRecordReader::State
             if (passingOver) {
                 // Only the line end matters: nothing of the line is kept.
                 if (nl) {
-                    begin = static_cast<std::size_t>(ends->after(nl) - data);
+                    begin = static_cast<std::size_t>(ends().after(nl) - data);
                     passingOver = false;
                     continue;
                 }
@@ -83,7 +80,7 @@ struct IspRecordReader::State
             if (nl) {
                 const auto at = static_cast<std::size_t>(nl - data);
                 found = std::string_view(data + begin, at - begin);
-                begin = static_cast<std::size_t>(ends->after(nl) - data);
+                begin = static_cast<std::size_t>(ends().after(nl) - data);
             } else if (end - begin > maxLineBytes) {
                 ++skipped;
                 passingOver = true;
@@ -107,7 +104,6 @@ struct IspRecordReader::State
 
     void refill()
     {
-        ends.reset();
         std::memmove(buffer.data(), buffer.data() + begin, end - begin);
         end -= begin;
         begin = 0;

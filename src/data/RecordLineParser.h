@@ -2,13 +2,15 @@
 
 #include "data/IspRecord.h"
 
-#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kumoroku {
 
@@ -30,19 +32,25 @@ public:
     {
     }
 
-    // The first line end at or after p, or the end; p only moves forward
-    // over the same bytes.
-    const char* next(const char* p)
+    // The first line end at or after p, or the end. One pass for both bytes:
+    // lines are short, and two library searches a line cost more than it.
+    const char* next(const char* p) const
     {
-        // Both next ends are kept, so that neither byte is looked for again
-        // over bytes already searched: a file of LF or of lone CRs costs one
-        // search a line.
-        if (!m_known || m_lf < p)
-            m_lf = find(p, '\n');
-        if (!m_known || m_cr < p)
-            m_cr = find(p, '\r');
-        m_known = true;
-        return std::min(m_lf, m_cr);
+#if defined(__SSE2__)
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r');
+        for (; m_end - p >= 16; p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const auto ends = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
+            if (ends != 0)
+                return p + std::countr_zero(ends);
+        }
+#endif
+        for (; p != m_end; ++p)
+            if (*p == '\n' || *p == '\r')
+                return p;
+        return m_end;
     }
 
     // Where the line after the one ending at lineEnd starts.
@@ -53,16 +61,7 @@ public:
     }
 
 private:
-    const char* find(const char* p, char c) const
-    {
-        const void* found = std::memchr(p, c, static_cast<std::size_t>(m_end - p));
-        return found ? static_cast<const char*>(found) : m_end;
-    }
-
     const char* m_end;
-    const char* m_lf = nullptr;
-    const char* m_cr = nullptr;
-    bool m_known = false;
 };
 
 // Turns the bytes of one record line (code page 932, without its line end)
