@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace kumoroku {
@@ -16,18 +17,27 @@ struct ListedBefore
     std::u16string_view accessPoints;
 };
 
+// Equal texts, unit for unit. The library's comparison of UTF-16 runs a unit
+// at a time to tell which text comes first; equality needs only the bytes,
+// and the rule asks it of every record.
+inline bool sameText(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size()
+        && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
+
 // Later plans of a listed ISP that differ only in their access points would
 // list the ISP twice.
 inline bool repeatsListedIsp(
     std::u16string_view name, std::u16string_view accessPoints, const ListedBefore& before)
 {
-    return name == before.name && accessPoints != before.accessPoints;
+    return sameText(name, before.name) && !sameText(accessPoints, before.accessPoints);
 }
 
 // A listed row starts a new ISP when its name differs from the row before.
 inline bool startsNewIsp(std::u16string_view name, const ListedBefore& before)
 {
-    return name != before.name;
+    return !sameText(name, before.name);
 }
 
 // Counts a listed row before it is added: the row number goes up by one, and

@@ -159,7 +159,7 @@ bool RecordFilter::passesConditions(IspRecord& record)
     // A provider's plans come one after another under one name, so the
     // form made last is kept with the name it was made from.
     if (!isAscii(record.Name)) {
-        if (record.Name != m_halfWidthFrom) {
+        if (!sameText(record.Name, m_halfWidthFrom)) {
             text::toHalfWidth(record.Name, m_halfWidthName);
             m_halfWidthFrom = record.Name;
         }
