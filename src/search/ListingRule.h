@@ -1,7 +1,8 @@
 #pragma once
 
+#include "search/TextMatch.h"
+
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 namespace kumoroku {
@@ -16,15 +17,6 @@ struct ListedBefore
     std::u16string_view name;
     std::u16string_view accessPoints;
 };
-
-// Equal texts, unit for unit. The library's comparison of UTF-16 runs a unit
-// at a time to tell which text comes first; equality needs only the bytes,
-// and the rule asks it of every record.
-inline bool sameText(std::u16string_view a, std::u16string_view b)
-{
-    return a.size() == b.size()
-        && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
-}
 
 // Later plans of a listed ISP that differ only in their access points would
 // list the ISP twice.
