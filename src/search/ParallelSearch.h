@@ -40,7 +40,10 @@ public:
 
     struct Options
     {
-        unsigned threads = 0; // worker threads; 0: one for each processor
+        // Threads that read and resolve the chunks, 0: one for each
+        // processor. The source counts as one of them when they would take
+        // every processor of a machine of more than two.
+        unsigned threads = 0;
         std::size_t chunkBytes = std::size_t { 1 } << 19; // at least, up to the next line end
         // Rows held in memory while the source still runs; beyond that they
         // wait in a spool in spoolFolder (unset: the program's temporary
