@@ -10,6 +10,7 @@
 #include "search/Spool.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -258,7 +259,7 @@ public:
         try {
             RecordFilter filter(m_criteria);
             RecordLineParser parser;
-            IspRecord record;
+            std::array<IspRecord, 2> records;
             ResultRow row;
             for (;;) {
                 std::size_t chunk = 0;
@@ -271,7 +272,7 @@ public:
                     chunk = m_claimed++;
                 }
                 ChunkResult& result = m_slots[chunk % m_slots.size()];
-                resolve(result, filter, parser, record, row);
+                resolve(result, filter, parser, records, row);
                 {
                     const std::lock_guard lock(m_mutex);
                     result.done = true;
@@ -489,37 +490,45 @@ private:
 
     // The chunk's records as if the first one that meets the conditions were
     // listed, whatever row came before the chunk.
+    // Two records take turns: the one listed last stays as it is, for the
+    // listing rule to look back at, while the next lines are read into the
+    // other; only the chunk's last listed texts are copied out.
     void resolve(ChunkResult& result, RecordFilter& filter, RecordLineParser& parser,
-        IspRecord& record, ResultRow& row)
+        std::array<IspRecord, 2>& records, ResultRow& row)
     {
+        IspRecord* record = &records[0];
+        IspRecord* listedLast = &records[1];
         bool hasListed = false;
         const std::string_view content = viewOf(result.input);
         forEachLine(
             content, 0, content.size(), result.skipped, [&](std::size_t at, std::size_t length) {
-                parser.parse(content.substr(at, length), record);
-                if (!filter.passesConditions(record))
+                parser.parse(content.substr(at, length), *record);
+                if (!filter.passesConditions(*record))
                     return;
                 Candidate& c = result.candidates.emplace_back();
                 c.lineBegin = at;
                 c.lineLength = length;
-                const ListedBefore before { result.lastName, result.lastAccessPoints };
+                const ListedBefore before { listedLast->Name, listedLast->AccessPoints };
                 c.listed
-                    = !hasListed || !repeatsListedIsp(record.Name, record.AccessPoints, before);
+                    = !hasListed || !repeatsListedIsp(record->Name, record->AccessPoints, before);
                 if (c.listed) {
                     ++result.listedTotal;
-                    if (!hasListed || startsNewIsp(record.Name, before))
+                    if (!hasListed || startsNewIsp(record->Name, before))
                         ++result.newTotal;
-                    m_rows.format(record, filter, row);
+                    m_rows.format(*record, filter, row);
                     c.outBegin = result.out.size();
                     m_encoder(result.out, row, false);
                     c.outEnd = result.out.size();
-                    result.lastName = record.Name;
-                    result.lastAccessPoints = record.AccessPoints;
+                    std::swap(record, listedLast);
                     hasListed = true;
                 }
                 c.listedThrough = result.listedTotal;
                 c.newThrough = result.newTotal;
             });
+        if (hasListed) {
+            result.lastName = listedLast->Name;
+            result.lastAccessPoints = listedLast->AccessPoints;
+        }
     }
 
     const SearchCriteria& m_criteria;
