@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -171,11 +172,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ParallelSearch search(criteria, encodeRow, options);
     std::string out;
     const ParallelSearch::Outcome outcome = search.run(
-        [&](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push) {
+        [&](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push,
+            const ParallelSearch::Room& room) {
             announce(content.size(), data[3] % 3 == 0);
-            for (std::size_t at = 0; at < content.size(); at += piece)
-                if (!push(std::string_view(content).substr(at, piece)))
+            // As a plain file is read: into the room the engine gives, which
+            // may be smaller than asked; every other time a room is left
+            // unused and the piece pushed from elsewhere.
+            const int mode = data[3] % 4;
+            for (std::size_t at = 0, n = 0; at < content.size(); at += n) {
+                std::string_view bytes = std::string_view(content).substr(at, piece);
+                if (mode != 0) {
+                    std::size_t roomSize = piece;
+                    char* const into = room(roomSize);
+                    if (!into)
+                        return -1;
+                    if (mode == 1 || at / piece % 2 == 0) {
+                        bytes = bytes.substr(0, roomSize);
+                        std::memcpy(into, bytes.data(), bytes.size());
+                        bytes = std::string_view(into, bytes.size());
+                    }
+                }
+                n = bytes.size();
+                if (!push(bytes))
                     return -1;
+            }
             return 0;
         },
         [&out](std::string_view bytes) {

@@ -47,13 +47,14 @@ struct IspRecordReader::State
             std::fclose(file);
     }
 
+    LineEnds ends() const { return LineEnds(buffer.data() + end); }
+
     // Where the line that starts at begin ends; nullptr when its end is not
     // in the buffer yet.
     const char* lineEnd() const
     {
-        const char* const stop = buffer.data() + end;
-        const char* const found = LineEnds(stop).next(buffer.data() + begin);
-        return found == stop ? nullptr : found;
+        const char* const found = ends().next(buffer.data() + begin);
+        return found == buffer.data() + end ? nullptr : found;
     }
 
     // Finds the next line that holds a record; false at the end of the file.
@@ -65,7 +66,7 @@ struct IspRecordReader::State
             if (passingOver) {
                 // Only the line end matters: nothing of the line is kept.
                 if (nl) {
-                    begin = static_cast<std::size_t>(nl - data) + 1;
+                    begin = static_cast<std::size_t>(ends().after(nl) - data);
                     passingOver = false;
                     continue;
                 }
@@ -79,7 +80,7 @@ struct IspRecordReader::State
             if (nl) {
                 const auto at = static_cast<std::size_t>(nl - data);
                 found = std::string_view(data + begin, at - begin);
-                begin = at + 1;
+                begin = static_cast<std::size_t>(ends().after(nl) - data);
             } else if (end - begin > maxLineBytes) {
                 ++skipped;
                 passingOver = true;

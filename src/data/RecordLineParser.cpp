@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace kumoroku {
 
@@ -161,7 +162,8 @@ std::size_t RecordLineParser::decodeAndSplit(std::string_view line)
     if (m_decoded.size() < line.size())
         m_decoded.resize(line.size());
     char16_t* const text = m_decoded.data();
-    std::array<const char16_t*, kValueCount> commas {};
+    // Not cleared: only the first found are read, and clearing shows.
+    std::array<const char16_t*, kValueCount> commas;
     std::size_t found = 0;
     const char16_t* const end = text::decodeCp932Marking<','>(
         text::cp932Tables(), line, text, [&](const char16_t* comma) {
@@ -170,13 +172,17 @@ std::size_t RecordLineParser::decodeAndSplit(std::string_view line)
         });
     const char16_t* start = text;
     const std::size_t count = std::min(found + 1, kValueCount);
-    bool quoted = false;
     for (std::size_t i = 0; i < count; ++i) {
         const char16_t* const stop = i < found ? commas[i] : end;
-        quoted = quoted || (start != stop && *start == u'"');
         m_values[i] = std::u16string_view(start, static_cast<std::size_t>(stop - start));
         start = stop + 1;
     }
+    // A quote byte, like a comma byte, is always a quote of the text; few
+    // lines have one, and only those need their values' starts looked at.
+    if (std::memchr(line.data(), '"', line.size()) == nullptr)
+        return count;
+    const bool quoted = std::any_of(m_values.begin(), m_values.begin() + count,
+        [](std::u16string_view value) { return !value.empty() && value.front() == u'"'; });
     if (quoted)
         return splitValues(
             std::u16string_view(text, static_cast<std::size_t>(end - text)), m_values, m_held);

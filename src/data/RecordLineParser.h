@@ -3,11 +3,14 @@
 #include "data/IspRecord.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kumoroku {
 
@@ -19,9 +22,8 @@ bool isBlankRecordLine(std::string_view line);
 // passed over and counted in overlong.
 bool holdsRecord(std::string_view line, std::size_t maxBytes, std::int64_t& overlong);
 
-// Where the readers' lines end: at LF or at a lone CR (so CRLF leaves an empty
-// line, which holds no record, and a file with old or mixed line ends loses no
-// record).
+// Where the readers' lines end: at LF or at a lone CR (so a file with old or
+// mixed line ends loses no record). A CR LF pair is one line end (after()).
 class LineEnds final
 {
 public:
@@ -30,25 +32,36 @@ public:
     {
     }
 
-    // The first line end at or after p, or the end; p only moves forward
-    // over the same bytes.
-    const char* next(const char* p)
+    // The first line end at or after p, or the end. One pass for both bytes:
+    // lines are short, and two library searches a line cost more than it.
+    const char* next(const char* p) const
     {
-        // The next LF is kept, so that a file of lone CRs is not searched
-        // again from every line to its next LF.
-        if (!m_known || m_nextLf < p) {
-            const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(m_end - p));
-            m_nextLf = lf ? static_cast<const char*>(lf) : m_end;
-            m_known = true;
+#if defined(__SSE2__)
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r');
+        for (; m_end - p >= 16; p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const auto ends = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
+            if (ends != 0)
+                return p + std::countr_zero(ends);
         }
-        const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(m_nextLf - p));
-        return cr ? static_cast<const char*>(cr) : m_nextLf;
+#endif
+        for (; p != m_end; ++p)
+            if (*p == '\n' || *p == '\r')
+                return p;
+        return m_end;
+    }
+
+    // Where the line after the one ending at lineEnd starts.
+    const char* after(const char* lineEnd) const
+    {
+        const bool crLf = *lineEnd == '\r' && m_end - lineEnd > 1 && lineEnd[1] == '\n';
+        return lineEnd + (crLf ? 2 : 1);
     }
 
 private:
     const char* m_end;
-    const char* m_nextLf = nullptr;
-    bool m_known = false;
 };
 
 // Turns the bytes of one record line (code page 932, without its line end)

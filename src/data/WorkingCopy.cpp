@@ -408,7 +408,8 @@ std::int32_t ExpandDataFile(
 
 std::int32_t StreamDataFile(const std::filesystem::path& source,
     const std::function<void(std::uint64_t size, bool plain)>& announce,
-    const std::function<bool(std::string_view piece)>& push)
+    const std::function<bool(std::string_view piece)>& push,
+    const std::function<char*(std::size_t& size)>& room)
 {
     OpenedSource opened;
     if (const std::int32_t missing = opened.open(source); missing < 0)
@@ -439,7 +440,10 @@ std::int32_t StreamDataFile(const std::filesystem::path& source,
             [&](std::uint64_t size) {
                 announce(size, plain);
                 announced = size;
-            });
+            },
+            room ? SzddFile::Room(
+                [&](std::size_t& size) { return reinterpret_cast<unsigned char*>(room(size)); })
+                 : SzddFile::Room());
         // Streamed, the content has no bound: its size is all that is capped.
         result = copied > std::numeric_limits<std::int32_t>::max()
             ? std::numeric_limits<std::int32_t>::max()

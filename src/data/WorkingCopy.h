@@ -119,10 +119,13 @@ std::int32_t ExpandDataFile(
 // bytes in pieces to push (false there gives up). ExpandDataFile's results and
 // codes, a source that changed while it was read included, but with no bound
 // on the size (zero or more is the size, capped at INT32_MAX); a failure can
-// come after pieces were pushed.
+// come after pieces were pushed. A plain file is read straight into the
+// room that room gives (see SzddFile::Room), when it gives one, and the
+// piece pushed is then those bytes.
 std::int32_t StreamDataFile(const std::filesystem::path& source,
     const std::function<void(std::uint64_t size, bool plain)>& announce,
-    const std::function<bool(std::string_view piece)>& push);
+    const std::function<bool(std::string_view piece)>& push,
+    const std::function<char*(std::size_t& size)>& room = {});
 
 // Deletes a working copy of this program at destination that no running
 // copy claims; a missing file is no error. Never deletes, in a folder open to

@@ -81,6 +81,19 @@ public:
         return true;
     }
 
+    // Once the buffer is empty: one read to at instead of the buffer; 0 at
+    // the end of the file, then atEof().
+    ssize_t readTo(unsigned char* at, std::size_t size)
+    {
+        for (;;) {
+            const ssize_t got = ::read(m_fd, at, size);
+            if (got < 0 && errno == EINTR)
+                continue;
+            m_eof = got == 0;
+            return got;
+        }
+    }
+
     std::size_t available() const { return static_cast<std::size_t>(m_end - m_pos); }
     bool atEof() const { return m_eof; }
 
@@ -110,7 +123,7 @@ bool writeAll(int fd, const unsigned char* data, std::size_t size)
     return true;
 }
 
-std::int64_t copyPlain(Input& in, const SzddFile::Sink& out)
+std::int64_t copyPlain(Input& in, const SzddFile::Sink& out, const SzddFile::Room& room)
 {
     std::int64_t total = 0;
     for (;;) {
@@ -122,6 +135,18 @@ std::int64_t copyPlain(Input& in, const SzddFile::Sink& out)
         }
         if (in.atEof())
             return total;
+        std::size_t size = kInputSize;
+        if (unsigned char* const at = room ? room(size) : nullptr) {
+            const ssize_t got = in.readTo(at, size);
+            if (got < 0)
+                return fail(SzddError::Read);
+            if (got > 0) {
+                if (!out(at, static_cast<std::size_t>(got)))
+                    return fail(SzddError::Write);
+                total += got;
+            }
+            continue;
+        }
         if (!in.fill(1))
             return fail(SzddError::Read);
     }
@@ -536,7 +561,8 @@ std::int64_t SzddFile::copy(SzddFile& source, SzddFile& destination, const SizeN
         copied == kPacked ? notice : SizeNotice {});
 }
 
-std::int64_t SzddFile::copyTo(SzddFile& source, const Sink& sink, const SizeNotice& notice)
+std::int64_t SzddFile::copyTo(
+    SzddFile& source, const Sink& sink, const SizeNotice& notice, const Room& room)
 {
     if (!source.isOpen())
         return fail(SzddError::BadSource);
@@ -550,7 +576,7 @@ std::int64_t SzddFile::copyTo(SzddFile& source, const Sink& sink, const SizeNoti
         return kind;
     if (notice)
         notice(size);
-    return kind == 0 ? copyPlain(in, sink) : expand(in, sink, size, *buffers);
+    return kind == 0 ? copyPlain(in, sink, room) : expand(in, sink, size, *buffers);
 }
 
 std::int64_t SzddFile::measure(SzddFile& source)

@@ -85,8 +85,15 @@ public:
     // a stream shorter than it is an error.
     static std::int64_t copy(
         SzddFile& source, SzddFile& destination, const SizeNotice& notice = {});
+    // Where a plain content's bytes may be read to straight away, so that
+    // they are not copied again: room for size bytes, which may be lowered;
+    // nullptr leaves them in copyTo's own buffer. Either way the sink is then
+    // given the bytes read.
+    using Room = std::function<unsigned char*(std::size_t& size)>;
+
     // copy() into sink instead of a file, in pieces of up to a few hundred KiB.
-    static std::int64_t copyTo(SzddFile& source, const Sink& sink, const SizeNotice& notice = {});
+    static std::int64_t copyTo(
+        SzddFile& source, const Sink& sink, const SizeNotice& notice = {}, const Room& room = {});
     // What copyTo() would return, without the content: an SZDD stream is
     // followed to its declared length by its control bytes and match lengths
     // alone, several times faster than expanding it; any other file is not

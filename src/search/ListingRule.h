@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search/TextMatch.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -21,13 +23,13 @@ struct ListedBefore
 inline bool repeatsListedIsp(
     std::u16string_view name, std::u16string_view accessPoints, const ListedBefore& before)
 {
-    return name == before.name && accessPoints != before.accessPoints;
+    return sameText(name, before.name) && !sameText(accessPoints, before.accessPoints);
 }
 
 // A listed row starts a new ISP when its name differs from the row before.
 inline bool startsNewIsp(std::u16string_view name, const ListedBefore& before)
 {
-    return name != before.name;
+    return !sameText(name, before.name);
 }
 
 // Counts a listed row before it is added: the row number goes up by one, and

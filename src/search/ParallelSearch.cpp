@@ -10,6 +10,7 @@
 #include "search/Spool.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -19,15 +20,53 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace kumoroku {
 
 namespace {
+
+// Grows without zeroing what it adds: the source reads straight into it.
+template<typename T>
+struct UninitializedAllocator : std::allocator<T>
+{
+    template<typename U>
+    struct rebind
+    {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template<typename U>
+    UninitializedAllocator(const UninitializedAllocator<U>& /*other*/) noexcept
+    {
+    }
+    template<typename U>
+    void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template<typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+using Bytes = std::vector<char, UninitializedAllocator<char>>;
+
+std::string_view viewOf(const Bytes& bytes)
+{
+    return { bytes.data(), bytes.size() };
+}
+
+// Past the chunk's size, the source reads in pieces this small to the next
+// line end, so that little is carried over to the next chunk.
+constexpr std::size_t kTailPiece = 4096;
 
 // A record of a chunk that meets the conditions, and what the worker made of
 // it under its guess.
@@ -49,7 +88,7 @@ struct ChunkResult
 {
     bool ready = false; // filled by the source
     bool done = false; // resolved by a worker
-    std::string input;
+    Bytes input;
     std::string out;
     std::vector<Candidate> candidates;
     std::u16string lastName; // of the last row listed, when one was
@@ -86,7 +125,9 @@ void forEachLine(
         const auto length = static_cast<std::size_t>(lineEnd - p);
         if (holdsRecord(std::string_view(p, length), IspRecordReader::kMaxLineBytes, skipped))
             f(static_cast<std::size_t>(p - data), length);
-        p = lineEnd + 1;
+        if (lineEnd == stop)
+            break;
+        p = ends.after(lineEnd);
     }
 }
 
@@ -116,43 +157,78 @@ public:
         m_whole = whole;
     }
 
-    // Appends the piece to the chunk being
-    // filled and passes on every chunk that reaches its size and a line end.
+    // Room at the end of the chunk being filled: up to its size, then a
+    // small piece at a time.
+    char* room(std::size_t& size)
+    {
+        if (!m_filling && !acquire())
+            return nullptr;
+        dropRoom();
+        Bytes& in = m_filling->input;
+        const std::size_t filled = in.size();
+        size = std::max<std::size_t>(
+            std::min(size, filled < m_chunkBytes ? m_chunkBytes - filled : kTailPiece), 1);
+        in.resize(filled + size);
+        m_room = filled;
+        return in.data() + filled;
+    }
+
+    // Appends the piece to the chunk being filled (where it is already, when
+    // it was read into the room) and passes on every chunk that reaches its
+    // size and a line end.
     bool push(std::string_view piece)
     {
         if (!m_filling && !acquire())
             return false;
-        if (m_skipping) {
-            // The rest of a line already known to be over the bound.
-            const std::size_t lineEnd = piece.find_first_of("\r\n");
-            if (lineEnd == std::string_view::npos)
-                return true;
-            piece.remove_prefix(lineEnd);
-            m_skipping = false;
+        Bytes& in = m_filling->input;
+        if (m_room && piece.data() == in.data() + *m_room && piece.size() <= in.size() - *m_room) {
+            const std::size_t at = *m_room;
+            m_room.reset();
+            in.resize(at + piece.size());
+            if (m_skipping) {
+                const std::size_t lineEnd = viewOf(in).find_first_of("\r\n", at);
+                in.erase(in.begin() + static_cast<std::ptrdiff_t>(at),
+                    lineEnd == std::string_view::npos
+                        ? in.end()
+                        : in.begin() + static_cast<std::ptrdiff_t>(lineEnd));
+                if (lineEnd == std::string_view::npos)
+                    return true;
+                m_skipping = false;
+            }
+        } else {
+            dropRoom();
+            if (m_skipping) {
+                // The rest of a line already known to be over the bound.
+                const std::size_t lineEnd = piece.find_first_of("\r\n");
+                if (lineEnd == std::string_view::npos)
+                    return true;
+                piece.remove_prefix(lineEnd);
+                m_skipping = false;
+            }
+            in.insert(in.end(), piece.begin(), piece.end());
         }
-        m_filling->input += piece;
         while (m_filling->input.size() >= m_chunkBytes) {
-            std::string& in = m_filling->input;
+            Bytes& chunk = m_filling->input;
             // The first line end chunkBytes or more into the chunk.
-            const char* const data = in.data();
-            const char* const end = data + in.size();
+            const char* const data = chunk.data();
+            const char* const end = data + chunk.size();
             LineEnds ends(end);
             const char* found = ends.next(data + std::max(m_scanned, m_chunkBytes - 1));
             if (found == end) {
-                m_scanned = in.size();
+                m_scanned = chunk.size();
                 // A line this long is passed over whatever follows: keep only
                 // enough of it to be known as such.
                 const std::size_t keep = m_chunkBytes + IspRecordReader::kMaxLineBytes + 1;
-                if (in.size() > keep) {
-                    in.resize(keep);
+                if (chunk.size() > keep) {
+                    chunk.resize(keep);
                     m_scanned = keep;
                     m_skipping = true;
                 }
                 return true;
             }
             const auto cut = static_cast<std::size_t>(found - data) + 1;
-            m_carry.assign(in, cut);
-            in.resize(cut);
+            m_carry.assign(chunk.begin() + static_cast<std::ptrdiff_t>(cut), chunk.end());
+            chunk.resize(cut);
             publish();
             if (!acquire())
                 return false;
@@ -163,6 +239,8 @@ public:
 
     void sourceEnded(std::int32_t result)
     {
+        if (m_filling)
+            dropRoom();
         if (result >= 0 && m_filling && !m_filling->input.empty())
             publish();
         {
@@ -181,7 +259,7 @@ public:
         try {
             RecordFilter filter(m_criteria);
             RecordLineParser parser;
-            IspRecord record;
+            std::array<IspRecord, 2> records;
             ResultRow row;
             for (;;) {
                 std::size_t chunk = 0;
@@ -194,7 +272,7 @@ public:
                     chunk = m_claimed++;
                 }
                 ChunkResult& result = m_slots[chunk % m_slots.size()];
-                resolve(result, filter, parser, record, row);
+                resolve(result, filter, parser, records, row);
                 {
                     const std::lock_guard lock(m_mutex);
                     result.done = true;
@@ -287,8 +365,7 @@ public:
             lead.clear();
             std::size_t from = result.out.size();
             for (const Candidate& c : result.candidates) {
-                parser.parse(
-                    std::string_view(result.input).substr(c.lineBegin, c.lineLength), record);
+                parser.parse(viewOf(result.input).substr(c.lineBegin, c.lineLength), record);
                 filter.passesConditions(record);
                 const ListedBefore before { prevName, prevAccessPoints };
                 if (repeatsListedIsp(record.Name, record.AccessPoints, before))
@@ -378,6 +455,15 @@ private:
 
     // On the source's thread: waits until the next chunk's buffer has been
     // merged, and takes it; false on a stop.
+    // Room given and not pushed (the source gave up on it) is not content.
+    void dropRoom()
+    {
+        if (m_room) {
+            m_filling->input.resize(*m_room);
+            m_room.reset();
+        }
+    }
+
     bool acquire()
     {
         std::unique_lock lock(m_mutex);
@@ -404,37 +490,45 @@ private:
 
     // The chunk's records as if the first one that meets the conditions were
     // listed, whatever row came before the chunk.
+    // Two records take turns: the one listed last stays as it is, for the
+    // listing rule to look back at, while the next lines are read into the
+    // other; only the chunk's last listed texts are copied out.
     void resolve(ChunkResult& result, RecordFilter& filter, RecordLineParser& parser,
-        IspRecord& record, ResultRow& row)
+        std::array<IspRecord, 2>& records, ResultRow& row)
     {
+        IspRecord* record = &records[0];
+        IspRecord* listedLast = &records[1];
         bool hasListed = false;
-        const std::string_view content(result.input);
+        const std::string_view content = viewOf(result.input);
         forEachLine(
             content, 0, content.size(), result.skipped, [&](std::size_t at, std::size_t length) {
-                parser.parse(content.substr(at, length), record);
-                if (!filter.passesConditions(record))
+                parser.parse(content.substr(at, length), *record);
+                if (!filter.passesConditions(*record))
                     return;
                 Candidate& c = result.candidates.emplace_back();
                 c.lineBegin = at;
                 c.lineLength = length;
-                const ListedBefore before { result.lastName, result.lastAccessPoints };
+                const ListedBefore before { listedLast->Name, listedLast->AccessPoints };
                 c.listed
-                    = !hasListed || !repeatsListedIsp(record.Name, record.AccessPoints, before);
+                    = !hasListed || !repeatsListedIsp(record->Name, record->AccessPoints, before);
                 if (c.listed) {
                     ++result.listedTotal;
-                    if (!hasListed || startsNewIsp(record.Name, before))
+                    if (!hasListed || startsNewIsp(record->Name, before))
                         ++result.newTotal;
-                    m_rows.format(record, filter, row);
+                    m_rows.format(*record, filter, row);
                     c.outBegin = result.out.size();
                     m_encoder(result.out, row, false);
                     c.outEnd = result.out.size();
-                    result.lastName = record.Name;
-                    result.lastAccessPoints = record.AccessPoints;
+                    std::swap(record, listedLast);
                     hasListed = true;
                 }
                 c.listedThrough = result.listedTotal;
                 c.newThrough = result.newTotal;
             });
+        if (hasListed) {
+            result.lastName = listedLast->Name;
+            result.lastAccessPoints = listedLast->AccessPoints;
+        }
     }
 
     const SearchCriteria& m_criteria;
@@ -446,7 +540,8 @@ private:
 
     // The source's only.
     ChunkResult* m_filling = nullptr;
-    std::string m_carry;
+    Bytes m_carry;
+    std::optional<std::size_t> m_room; // where the room given starts, until it is pushed
     std::size_t m_scanned = 0; // searched for a line end up to here
     bool m_skipping = false;
 
@@ -477,9 +572,13 @@ ParallelSearch::ParallelSearch(const SearchCriteria& criteria, RowEncoder encode
 ParallelSearch::Outcome ParallelSearch::run(
     const Source& source, const OutputSink& sink, const StopTest& keepGoing)
 {
-    unsigned threads = m_options.threads;
-    if (threads == 0)
-        threads = std::max(1U, std::thread::hardware_concurrency());
+    const unsigned processors = std::max(1U, std::thread::hardware_concurrency());
+    unsigned threads = m_options.threads == 0 ? processors : m_options.threads;
+    // The source is a thread too, busy for half of a run on all processors
+    // or more: with a worker on every processor one of them keeps taking
+    // the source's, and the ordered merge waits for whichever is held back.
+    if (threads >= processors && processors > 2)
+        threads = processors - 1;
     // Two chunks a worker: one it resolves, one waiting for it or for the merge.
     Run run(m_criteria, m_encoder, m_options, std::size_t { threads } * 2 + 2);
 
@@ -492,7 +591,8 @@ ParallelSearch::Outcome ParallelSearch::run(
                 try {
                     run.sourceEnded(
                         source([&run](std::uint64_t, bool whole) { run.announce(whole); },
-                            [&run](std::string_view piece) { return run.push(piece); }));
+                            [&run](std::string_view piece) { return run.push(piece); },
+                            [&run](std::size_t& size) { return run.room(size); }));
                 } catch (...) {
                     run.sourceEnded(-1);
                     run.fail(std::current_exception());
@@ -525,7 +625,8 @@ ParallelSearch::Outcome ParallelSearch::run(
     std::string_view content, const OutputSink& sink, const StopTest& keepGoing)
 {
     return run(
-        [content](const Announce& announce, const Push& push) -> std::int32_t {
+        [content](
+            const Announce& announce, const Push& push, const Room& /*room*/) -> std::int32_t {
             announce(content.size(), true);
             return push(content) ? 0 : -1;
         },

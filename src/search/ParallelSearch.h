@@ -40,7 +40,10 @@ public:
 
     struct Options
     {
-        unsigned threads = 0; // worker threads; 0: one for each processor
+        // Threads that read and resolve the chunks, 0: one for each
+        // processor. The source counts as one of them when they would take
+        // every processor of a machine of more than two.
+        unsigned threads = 0;
         std::size_t chunkBytes = std::size_t { 1 } << 19; // at least, up to the next line end
         // Rows held in memory while the source still runs; beyond that they
         // wait in a spool in spoolFolder (unset: the program's temporary
@@ -58,9 +61,14 @@ public:
     // written before the source has returned zero or more. The rows of
     // content known whole are written as they are found; should it change
     // while it is read, the negative code comes after them.
+    // The source may also read straight into the ring: room(size) gives room
+    // for size bytes (which it may lower) at the end of the chunk being
+    // filled, or nullptr on a stop; a piece pushed from there is not copied.
     using Announce = std::function<void(std::uint64_t size, bool whole)>;
     using Push = std::function<bool(std::string_view piece)>;
-    using Source = std::function<std::int32_t(const Announce& announce, const Push& push)>;
+    using Room = std::function<char*(std::size_t& size)>;
+    using Source
+        = std::function<std::int32_t(const Announce& announce, const Push& push, const Room& room)>;
 
     struct Outcome
     {

@@ -156,11 +156,14 @@ bool RecordFilter::passesConditions(IspRecord& record)
     }
 
     // ASCII has no full-width forms: such a name is already half-width.
-    // The form is built in a buffer kept from record to record and swapped
-    // in, so neither text allocates once they have grown.
+    // A provider's plans come one after another under one name, so the
+    // form made last is kept with the name it was made from.
     if (!isAscii(record.Name)) {
-        text::toHalfWidth(record.Name, m_halfWidthName);
-        record.Name.swap(m_halfWidthName);
+        if (!sameText(record.Name, m_halfWidthFrom)) {
+            text::toHalfWidth(record.Name, m_halfWidthName);
+            m_halfWidthFrom = record.Name;
+        }
+        record.Name = m_halfWidthName;
     }
     return true;
 }

@@ -52,6 +52,7 @@ private:
     std::u16string m_prevAccessPoints;
     std::int32_t m_monthlyAmount = 0;
     std::u16string m_halfWidthName;
+    std::u16string m_halfWidthFrom; // the name m_halfWidthName was made from
 };
 
 } // namespace kumoroku

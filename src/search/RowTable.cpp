@@ -1,6 +1,7 @@
 #include "search/RowTable.h"
 
 #include "platform/AddressSpace.h"
+#include "search/TextMatch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -234,7 +235,7 @@ constexpr std::uint32_t kIdMask = (1U << kIdBits) - 1;
 std::optional<std::uint32_t> RowTable::dictionaryId(std::size_t column, std::u16string_view text)
 {
     Dictionary& dictionary = m_dictionaries[column];
-    if (dictionary.hasLast && dictionary.texts[dictionary.lastId] == text)
+    if (dictionary.hasLast && sameText(dictionary.texts[dictionary.lastId], text))
         return dictionary.lastId;
     const bool full = dictionary.texts.size() >= kDictionaryLimit;
     if (full && dictionary.misses > kGivingUpMisses + 2 * dictionary.hits)
@@ -259,7 +260,7 @@ std::optional<std::uint32_t> RowTable::dictionaryId(std::size_t column, std::u16
     for (; dictionary.byHash[slot] != 0; slot = (slot + 1) & mask) {
         const std::uint32_t held = dictionary.byHash[slot];
         const std::uint32_t id = (held & kIdMask) - 1;
-        if ((held & ~kIdMask) == tag && dictionary.texts[id] == text) {
+        if ((held & ~kIdMask) == tag && sameText(dictionary.texts[id], text)) {
             dictionary.hits += full ? 1 : 0;
             dictionary.lastId = id;
             dictionary.hasLast = true;

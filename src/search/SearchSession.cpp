@@ -174,7 +174,8 @@ void SearchSession::runStreaming(const SearchCriteria& criteria, ParallelSearch:
     try {
         ParallelSearch search(criteria, std::move(encoder), std::move(options));
         m_streamed = search.run(
-            [this](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push) {
+            [this](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push,
+                const ParallelSearch::Room& room) {
                 // A packed file measured whole lists its rows as they are
                 // found, as a plain file does, if the file the expansion
                 // opened is still the one measured.
@@ -190,7 +191,7 @@ void SearchSession::runStreaming(const SearchCriteria& criteria, ParallelSearch:
                                 || (measured && ::stat(m_dataFile.c_str(), &now) == 0
                                     && sameFile(*measured, now)));
                     },
-                    push);
+                    push, room);
             },
             [&output](std::string_view rows) { return output.writeRows(rows); },
             [&output] { return output.keepGoing(); });

@@ -88,8 +88,9 @@ Searched parallel(const SearchCriteria& criteria, std::string_view content,
 {
     Searched s;
     ParallelSearch search(criteria, encodeRow, options);
-    const auto source = [&](const ParallelSearch::Announce& announce,
-                            const ParallelSearch::Push& push) -> std::int32_t {
+    const auto source
+        = [&](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push,
+              const ParallelSearch::Room& /*room*/) -> std::int32_t {
         announce(content.size(), plain);
         const std::size_t step = pieceBytes == 0 ? content.size() : pieceBytes;
         for (std::size_t at = 0; at < content.size(); at += step)
@@ -383,7 +384,8 @@ TEST(ParallelSearch, WritesNothingWhenTheSourceFails)
     for (const std::size_t delivered : { std::size_t { 0 }, content.size() / 2, content.size() }) {
         std::string out;
         const ParallelSearch::Outcome outcome = search.run(
-            [&](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push) {
+            [&](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push,
+                const ParallelSearch::Room& /*room*/) {
                 announce(content.size(), false);
                 for (std::size_t at = 0; at < delivered; at += 100)
                     push(std::string_view(content).substr(
@@ -415,7 +417,8 @@ TEST(ParallelSearch, WritesAPlainFilesRowsAsTheyAreFound)
     bool writtenBeforeTheEnd = false;
     std::string out;
     const ParallelSearch::Outcome outcome = search.run(
-        [&](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push) {
+        [&](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push,
+            const ParallelSearch::Room& /*room*/) {
             announce(content.size(), true);
             push(content);
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -448,7 +451,8 @@ TEST(ParallelSearch, StopsWhileTheSourceStillRuns)
     std::string out;
     int asked = 0;
     const ParallelSearch::Outcome outcome = search.run(
-        [&](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push) {
+        [&](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push,
+            const ParallelSearch::Room& /*room*/) {
             announce(content.size(), false);
             push(std::string_view(content).substr(0, content.size() / 2));
             while (push({}))

@@ -1,6 +1,7 @@
 #include "search/RecordFilter.h"
 
 #include "Fixtures.h"
+#include "platform/text/JapaneseText.h"
 #include "search/ResultRow.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,15 @@ TEST(RecordFilterTest, listedNameIsHalfWidth)
     IspRecord record = recordNamed(filterRecords(), u"ＡＢＣネット");
     ASSERT_TRUE(filter.apply(record));
     EXPECT_EQ(testing::utf8(record.Name), testing::utf8(u"ABCﾈｯﾄ"));
+
+    // Each name its own form, whatever name came before.
+    for (const std::u16string_view name :
+        { u"ＸＹＺ", u"ＡＢＣネット", u"ＡＢＣネット", u"ＸＹＺ" }) {
+        IspRecord other = record;
+        other.Name = name;
+        ASSERT_TRUE(filter.passesConditions(other));
+        EXPECT_EQ(testing::utf8(other.Name), testing::utf8(text::toHalfWidth(name)));
+    }
 }
 
 // The same ISP again: listed while its access points stay the same, dropped

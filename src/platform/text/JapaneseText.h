@@ -52,29 +52,48 @@ char16_t* decodeCp932Marking(
 {
     static_assert(Mark == kNoMark || (Mark >= 0 && Mark < 0x40));
     constexpr char16_t kReplacement = u'\uFFFD';
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    constexpr bool kLittle = std::endian::native == std::endian::little;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = p + bytes.size();
     while (p < end) {
         const unsigned char b = *p;
         if (b < 0x80) {
+#if defined(__SSE2__)
+            // Sixteen bytes widened at a time, of which the ASCII run they
+            // start with counts (at least this byte); what follows it is
+            // written over. Only tried at an ASCII byte, so Japanese text does
+            // not pay for it. dst keeps up with p at most, so the sixteen
+            // units fit while sixteen bytes are left.
+            if (t.asciiIdentity && end - p >= 16) {
+                const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(bytes16, zero));
+                _mm_storeu_si128(
+                    reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(bytes16, zero));
+                const auto high = static_cast<unsigned>(_mm_movemask_epi8(bytes16));
+                const int run = high == 0 ? 16 : std::countr_zero(high);
+                if constexpr (Mark != kNoMark) {
+                    auto found = static_cast<unsigned>(_mm_movemask_epi8(
+                        _mm_cmpeq_epi8(bytes16, _mm_set1_epi8(static_cast<char>(Mark)))));
+                    found &= (1U << run) - 1;
+                    for (; found != 0; found &= found - 1)
+                        marked(dst + std::countr_zero(found));
+                }
+                dst += run;
+                p += run;
+                continue;
+            }
+#else
             // Eight bytes at a time while none has its high bit set; only
             // tried at an ASCII byte, so Japanese text does not pay for it.
+            constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+            constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+            constexpr bool kLittle = std::endian::native == std::endian::little;
             if (kLittle && t.asciiIdentity && end - p >= 8) {
                 std::uint64_t word;
                 std::memcpy(&word, p, 8);
                 if ((word & kHighBits) == 0) {
-                    // Each byte widened to its unit.
-#if defined(__SSE2__)
-                    const __m128i bytes8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
-                        _mm_unpacklo_epi8(bytes8, _mm_setzero_si128()));
-#else
                     for (int k = 0; k < 8; ++k)
                         dst[k] = p[k];
-#endif
                     if constexpr (Mark != kNoMark) {
                         // The high bit of each byte equal to Mark, exactly.
                         const std::uint64_t x = word ^ (0x0101010101010101ULL * Mark);
@@ -87,6 +106,7 @@ char16_t* decodeCp932Marking(
                     continue;
                 }
             }
+#endif
             if (Mark != kNoMark && b == Mark)
                 marked(dst);
             *dst++ = t.single[b];

@@ -181,6 +181,26 @@ TEST(RecordLineParser, SplitsAsItDecodesWhereverTheCommasFall)
     }
 }
 
+// The line ends are looked for sixteen bytes at a time: each kind of end at
+// every place of the first three blocks is found, and a CR LF pair is one.
+TEST(LineEnds, FindsEachKindOfEndAtEveryPlace)
+{
+    for (const std::string_view lineEnd : { "\n", "\r", "\r\n" }) {
+        for (std::size_t at = 0; at <= 40; ++at) {
+            const std::string bytes = std::string(at, 'x') + std::string(lineEnd) + "y";
+            const char* const begin = bytes.data();
+            const LineEnds ends(begin + bytes.size());
+            const char* const found = ends.next(begin);
+            EXPECT_EQ(found - begin, static_cast<std::ptrdiff_t>(at))
+                << lineEnd.size() << " " << at;
+            EXPECT_EQ(*ends.after(found), 'y') << lineEnd.size() << " " << at;
+            // Without it, the range's end; a CR at the very end is an end.
+            EXPECT_EQ(LineEnds(begin + at).next(begin), begin + at);
+            EXPECT_EQ(LineEnds(begin + at + 1).next(begin), begin + at);
+        }
+    }
+}
+
 TEST(IspRecordReader, NumbersAreTheTextsNumberAndBaseHoursIsExact)
 {
     const auto records = readAll(kFixtures / "numbers.dat");

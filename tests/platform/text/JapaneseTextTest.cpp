@@ -56,6 +56,41 @@ INSTANTIATE_TEST_SUITE_P(Table, DecodeCp932,
         DecodeCase { "UnmappedPairWithHighTrail", "\x85\x80z"sv, u"\uFFFDz" }),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// The wide paths take ASCII runs many bytes at a time: a run of every length
+// from 0 to 40 (past two blocks), cut by a pair at every place, with commas
+// at the block edges, must decode and mark as byte by byte.
+TEST(DecodeCp932, RunsOfEveryLengthDecodeAndMarkAsBytes)
+{
+    for (std::size_t run = 0; run <= 40; ++run) {
+        for (std::size_t pairAt = 0; pairAt <= run; ++pairAt) {
+            std::string bytes;
+            std::u16string expected;
+            for (std::size_t i = 0; i < run; ++i) {
+                if (i == pairAt) {
+                    bytes += "\x83\x41"; // ア
+                    expected += u'ア';
+                }
+                const bool comma = i % 8 == 7 || i == 15 || i == 16;
+                bytes += comma ? ',' : static_cast<char>('a' + i % 26);
+                expected += comma ? u',' : static_cast<char16_t>(u'a' + i % 26);
+            }
+            std::u16string decoded(bytes.size(), u'\0');
+            std::u16string marks;
+            const char16_t* const end = decodeCp932Marking<','>(
+                cp932Tables(), bytes, decoded.data(), [&](const char16_t* at) {
+                    marks += static_cast<char16_t>(u'0' + (at - decoded.data()));
+                });
+            decoded.resize(static_cast<std::size_t>(end - decoded.data()));
+            std::u16string commas;
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                if (expected[i] == u',')
+                    commas += static_cast<char16_t>(u'0' + i);
+            EXPECT_EQ(show(decoded), show(expected)) << run << " " << pairAt;
+            EXPECT_EQ(marks, commas) << run << " " << pairAt;
+        }
+    }
+}
+
 TEST(EncodeCp932, PrefersJisThenNecRow13ThenIbmRows)
 {
     const struct
