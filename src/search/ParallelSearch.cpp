@@ -453,8 +453,6 @@ private:
         return m_whole || (m_sourceDone && m_sourceResult >= 0);
     }
 
-    // On the source's thread: waits until the next chunk's buffer has been
-    // merged, and takes it; false on a stop.
     // Room given and not pushed (the source gave up on it) is not content.
     void dropRoom()
     {
@@ -464,6 +462,8 @@ private:
         }
     }
 
+    // On the source's thread: waits until the next chunk's buffer has been
+    // merged, and takes it; false on a stop.
     bool acquire()
     {
         std::unique_lock lock(m_mutex);
@@ -489,10 +489,10 @@ private:
     }
 
     // The chunk's records as if the first one that meets the conditions were
-    // listed, whatever row came before the chunk.
-    // Two records take turns: the one listed last stays as it is, for the
-    // listing rule to look back at, while the next lines are read into the
-    // other; only the chunk's last listed texts are copied out.
+    // listed, whatever row came before the chunk. Two records take turns: the
+    // one listed last stays as it is, for the listing rule to look back at,
+    // while the next lines are read into the other; only the chunk's last
+    // listed texts are copied out.
     void resolve(ChunkResult& result, RecordFilter& filter, RecordLineParser& parser,
         std::array<IspRecord, 2>& records, ResultRow& row)
     {
