@@ -88,14 +88,32 @@ Searched parallel(const SearchCriteria& criteria, std::string_view content,
 {
     Searched s;
     ParallelSearch search(criteria, encodeRow, options);
+    // Of every three pieces, one is read into the room the engine gives (as
+    // a plain file is), which may be smaller than asked, and one leaves a
+    // room unused and is pushed from elsewhere.
     const auto source
         = [&](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push,
-              const ParallelSearch::Room& /*room*/) -> std::int32_t {
+              const ParallelSearch::Room& room) -> std::int32_t {
         announce(content.size(), plain);
         const std::size_t step = pieceBytes == 0 ? content.size() : pieceBytes;
-        for (std::size_t at = 0; at < content.size(); at += step)
-            if (!push(content.substr(at, step)))
+        std::size_t turn = 0;
+        for (std::size_t at = 0; at < content.size(); ++turn) {
+            std::string_view piece = content.substr(at, step);
+            if (turn % 3 != 0) {
+                std::size_t size = step;
+                char* const into = room(size);
+                if (!into)
+                    return -1;
+                if (turn % 3 == 1) {
+                    piece = piece.substr(0, size);
+                    std::copy(piece.begin(), piece.end(), into);
+                    piece = std::string_view(into, piece.size());
+                }
+            }
+            if (!push(piece))
                 return -1;
+            at += piece.size();
+        }
         return 0;
     };
     const ParallelSearch::Outcome outcome = search.run(
