@@ -24,7 +24,6 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -32,32 +31,64 @@ namespace kumoroku {
 
 namespace {
 
-// Grows without zeroing what it adds: the source reads straight into it.
-template<typename T>
-struct UninitializedAllocator : std::allocator<T>
+// A chunk's bytes. They grow without zeroing what they add, since the source
+// reads straight into them, and keep their allocation from chunk to chunk;
+// copies are one memcpy, also in a build without optimisation.
+class Bytes final
 {
-    template<typename U>
-    struct rebind
+public:
+    char* data() { return m_data.get(); }
+    const char* data() const { return m_data.get(); }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void clear() { m_size = 0; }
+
+    void resize(std::size_t size)
     {
-        using other = UninitializedAllocator<U>;
-    };
-    UninitializedAllocator() = default;
-    template<typename U>
-    UninitializedAllocator(const UninitializedAllocator<U>& /*other*/) noexcept
-    {
+        if (size > m_capacity) {
+            const std::size_t capacity = std::max(size, 2 * m_capacity);
+            std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(capacity);
+            if (m_size != 0)
+                std::memcpy(larger.get(), m_data.get(), m_size);
+            m_data = std::move(larger);
+            m_capacity = capacity;
+        }
+        m_size = size;
     }
-    template<typename U>
-    void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>)
+
+    void append(std::string_view bytes)
     {
-        ::new (static_cast<void*>(at)) U;
+        const std::size_t at = m_size;
+        resize(at + bytes.size());
+        if (!bytes.empty())
+            std::memcpy(m_data.get() + at, bytes.data(), bytes.size());
     }
-    template<typename U, typename... Args>
-    void construct(U* at, Args&&... args)
+
+    void assign(std::string_view bytes)
     {
-        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+        m_size = 0;
+        append(bytes);
     }
+
+    // Takes out count bytes from at.
+    void erase(std::size_t at, std::size_t count)
+    {
+        std::memmove(m_data.get() + at, m_data.get() + at + count, m_size - at - count);
+        m_size -= count;
+    }
+
+    void swap(Bytes& other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+    }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
 };
-using Bytes = std::vector<char, UninitializedAllocator<char>>;
 
 std::string_view viewOf(const Bytes& bytes)
 {
@@ -186,13 +217,13 @@ public:
             m_room.reset();
             in.resize(at + piece.size());
             if (m_skipping) {
+                // The rest of a line already known to be over the bound.
                 const std::size_t lineEnd = viewOf(in).find_first_of("\r\n", at);
-                in.erase(in.begin() + static_cast<std::ptrdiff_t>(at),
-                    lineEnd == std::string_view::npos
-                        ? in.end()
-                        : in.begin() + static_cast<std::ptrdiff_t>(lineEnd));
-                if (lineEnd == std::string_view::npos)
+                if (lineEnd == std::string_view::npos) {
+                    in.resize(at);
                     return true;
+                }
+                in.erase(at, lineEnd - at);
                 m_skipping = false;
             }
         } else {
@@ -205,7 +236,7 @@ public:
                 piece.remove_prefix(lineEnd);
                 m_skipping = false;
             }
-            in.insert(in.end(), piece.begin(), piece.end());
+            in.append(piece);
         }
         while (m_filling->input.size() >= m_chunkBytes) {
             Bytes& chunk = m_filling->input;
@@ -227,7 +258,7 @@ public:
                 return true;
             }
             const auto cut = static_cast<std::size_t>(found - data) + 1;
-            m_carry.assign(chunk.begin() + static_cast<std::ptrdiff_t>(cut), chunk.end());
+            m_carry.assign(viewOf(chunk).substr(cut));
             chunk.resize(cut);
             publish();
             if (!acquire())
