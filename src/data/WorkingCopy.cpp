@@ -178,14 +178,19 @@ void refuseTooLarge(std::uint64_t size)
 }
 
 // The source no longer has the size and time it had when it was opened.
+// The same size and modification time: not cut short, grown or rewritten.
+bool sameSizeAndTime(const struct stat& a, const struct stat& b)
+{
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
+        && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
 bool changedSince(int fd, const struct stat& before)
 {
     struct stat after
     {
     };
-    return ::fstat(fd, &after) != 0 || after.st_size != before.st_size
-        || after.st_mtim.tv_sec != before.st_mtim.tv_sec
-        || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
+    return ::fstat(fd, &after) != 0 || !sameSizeAndTime(after, before);
 }
 
 // The source opened for reading, with its size and time at that moment.
@@ -454,6 +459,11 @@ std::int32_t StreamDataFile(const std::filesystem::path& source,
     if (grew || (result >= 0 && opened.changed()))
         result = kExpandDamaged; // cut short or rewritten while read
     return result;
+}
+
+bool SameUnchangedFile(const struct stat& before, const struct stat& now)
+{
+    return sameFile(before, now) && sameSizeAndTime(before, now);
 }
 
 void DeleteWorkingCopy(const std::filesystem::path& destination)

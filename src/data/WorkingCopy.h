@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace kumoroku {
@@ -126,6 +127,10 @@ std::int32_t StreamDataFile(const std::filesystem::path& source,
     const std::function<void(std::uint64_t size, bool plain)>& announce,
     const std::function<bool(std::string_view piece)>& push,
     const std::function<char*(std::size_t& size)>& room = {});
+
+// True when now is the file before was taken of, neither cut short, grown
+// nor rewritten since: the test the expansion applies to its source.
+bool SameUnchangedFile(const struct stat& before, const struct stat& now);
 
 // Deletes a working copy of this program at destination that no running
 // copy claims; a missing file is no error. Never deletes, in a folder open to

@@ -13,12 +13,6 @@ namespace kumoroku {
 
 namespace {
 
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
-        && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
 // The file at path, when it is whole: a packed file whose stream reaches its
 // declared length (measured in a fraction of the expansion's time), which
 // so cannot turn out damaged at the end of its expansion.
@@ -189,7 +183,7 @@ void SearchSession::runStreaming(const SearchCriteria& criteria, ParallelSearch:
                         announce(size,
                             plain
                                 || (measured && ::stat(m_dataFile.c_str(), &now) == 0
-                                    && sameFile(*measured, now)));
+                                    && SameUnchangedFile(*measured, now)));
                     },
                     push, room);
             },
