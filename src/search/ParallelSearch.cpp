@@ -162,6 +162,25 @@ void forEachLine(
     }
 }
 
+// How many chunks may be in flight in a run with this many workers. Two a
+// worker at the least: one it resolves, one waiting for it or for the merge.
+// Beyond that, up to six a worker: the merge takes the chunks in order, so a
+// worker that the system holds back (on a shared machine, its host) holds up
+// the merge, and the others go on only as far as the ring reaches past its
+// chunk. Their content stays within 48 MiB, and within an eighth of the
+// content when its size is known, so that the pages the ring touches stay a
+// small part of the run.
+std::size_t ringChunks(std::size_t workers, std::size_t chunkBytes,
+    std::uint64_t contentBytes = std::numeric_limits<std::uint64_t>::max())
+{
+    const std::size_t least = workers * 2 + 2;
+    const std::size_t slack = workers * 6 + 2;
+    const std::uint64_t room
+        = std::min<std::uint64_t>(std::uint64_t { 48 } << 20, contentBytes / 8);
+    const std::uint64_t fit = room / std::max<std::size_t>(chunkBytes, 1);
+    return std::max(least, static_cast<std::size_t>(std::min<std::uint64_t>(slack, fit)));
+}
+
 // Everything the threads of one run share. The source fills the ring's
 // buffers in chunk order, the workers resolve them, and the merge empties
 // them in order and hands them back to the source; memory is the ring, not
@@ -170,22 +189,27 @@ class Run final
 {
 public:
     Run(const SearchCriteria& criteria, const ParallelSearch::RowEncoder& encoder,
-        const ParallelSearch::Options& options, std::size_t ring)
+        const ParallelSearch::Options& options, std::size_t workers)
         : m_criteria(criteria)
         , m_rows(criteria)
         , m_encoder(encoder)
         , m_chunkBytes(std::max<std::size_t>(options.chunkBytes, 1))
-        , m_slots(std::max<std::size_t>(ring, 2))
+        , m_workers(workers)
+        , m_slots(ringChunks(workers, m_chunkBytes))
         , m_held(options.spoolFolder ? *options.spoolFolder : clsSystemFolder().Temp(),
               options.heldBytes)
     {
     }
 
     // The source's side, on its thread.
-    void announce(bool whole)
+    void announce(std::uint64_t size, bool whole)
     {
         const std::lock_guard lock(m_mutex);
         m_whole = whole;
+        // The ring's size is settled by the first chunk: a size given later
+        // changes nothing.
+        if (m_filled == 0 && !m_filling)
+            m_ring = ringChunks(m_workers, m_chunkBytes, size);
     }
 
     // Room at the end of the chunk being filled: up to its size, then a
@@ -302,7 +326,7 @@ public:
                         return;
                     chunk = m_claimed++;
                 }
-                ChunkResult& result = m_slots[chunk % m_slots.size()];
+                ChunkResult& result = slot(chunk);
                 resolve(result, filter, parser, records, row);
                 {
                     const std::lock_guard lock(m_mutex);
@@ -382,16 +406,20 @@ public:
         };
 
         for (std::size_t chunk = 0;; ++chunk) {
-            ChunkResult& result = m_slots[chunk % m_slots.size()];
-            if (!await([&] { return result.done || (m_sourceDone && chunk >= m_published); }))
+            // The slot is found once the chunk is filled: the ring's size is
+            // settled by then.
+            if (!await([&] { return slot(chunk).done || (m_sourceDone && chunk >= m_published); }))
                 return stop(outcome, released);
             if (!keepGoing())
                 return stop(outcome, released);
+            ChunkResult* filled = nullptr;
             {
                 const std::lock_guard lock(m_mutex);
-                if (!result.done)
+                filled = &slot(chunk);
+                if (!filled->done)
                     break; // every chunk merged
             }
+            ChunkResult& result = *filled;
 
             lead.clear();
             std::size_t from = result.out.size();
@@ -493,15 +521,19 @@ private:
         }
     }
 
+    // Where a chunk goes in the ring; m_ring changes only before the first
+    // chunk is filled, so a chunk filled has its place for good.
+    ChunkResult& slot(std::size_t chunk) { return m_slots[chunk % m_ring]; }
+
     // On the source's thread: waits until the next chunk's buffer has been
     // merged, and takes it; false on a stop.
     bool acquire()
     {
         std::unique_lock lock(m_mutex);
-        m_freeCv.wait(lock, [&] { return m_stop || m_filled < m_merged + m_slots.size(); });
+        m_freeCv.wait(lock, [&] { return m_stop || m_filled < m_merged + m_ring; });
         if (m_stop)
             return false;
-        m_filling = &m_slots[m_filled % m_slots.size()];
+        m_filling = &slot(m_filled);
         m_scanned = 0;
         return true;
     }
@@ -566,6 +598,7 @@ private:
     const ListedRowFormatter m_rows;
     const ParallelSearch::RowEncoder& m_encoder;
     const std::size_t m_chunkBytes;
+    const std::size_t m_workers;
     std::vector<ChunkResult> m_slots;
     Spool m_held; // the merge's only
 
@@ -581,6 +614,9 @@ private:
     std::condition_variable m_doneCv; // a chunk is done, the source ended, or stop
     std::condition_variable m_freeCv; // a chunk was merged, or stop
     bool m_whole = false;
+    // The slots in use, and so the chunks filled and not merged at most; the
+    // least until the size is known.
+    std::size_t m_ring = ringChunks(m_workers, m_chunkBytes, 0);
     bool m_sourceDone = false;
     std::int32_t m_sourceResult = 0;
     std::size_t m_filled = 0; // chunks the source has filled
@@ -610,8 +646,7 @@ ParallelSearch::Outcome ParallelSearch::run(
     // the source's, and the ordered merge waits for whichever is held back.
     if (threads >= processors && processors > 2)
         threads = processors - 1;
-    // Two chunks a worker: one it resolves, one waiting for it or for the merge.
-    Run run(m_criteria, m_encoder, m_options, std::size_t { threads } * 2 + 2);
+    Run run(m_criteria, m_encoder, m_options, threads);
 
     Outcome outcome;
     {
@@ -620,10 +655,10 @@ ParallelSearch::Outcome ParallelSearch::run(
             threadsRunning.reserve(threads + 1);
             threadsRunning.emplace_back([&run, &source] {
                 try {
-                    run.sourceEnded(
-                        source([&run](std::uint64_t, bool whole) { run.announce(whole); },
-                            [&run](std::string_view piece) { return run.push(piece); },
-                            [&run](std::size_t& size) { return run.room(size); }));
+                    run.sourceEnded(source(
+                        [&run](std::uint64_t size, bool whole) { run.announce(size, whole); },
+                        [&run](std::string_view piece) { return run.push(piece); },
+                        [&run](std::size_t& size) { return run.room(size); }));
                 } catch (...) {
                     run.sourceEnded(-1);
                     run.fail(std::current_exception());

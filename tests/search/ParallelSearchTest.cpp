@@ -326,6 +326,44 @@ TEST(ParallelSearch, GivesTheSequentialRowsOnGeneratedData)
     }
 }
 
+// The ring's size follows the content's size when it is given first; given
+// after the first chunk, or not at all, it changes nothing: the chunks filled
+// keep their places.
+TEST(ParallelSearch, ASizeGivenLateOrNeverChangesNoRow)
+{
+    const std::filesystem::path data = testfiles::scratch() / "late.dat";
+    std::string content = readBytes(testing::fixturePath("search.dat"));
+    for (int i = 0; i < 5; ++i)
+        content += content;
+    writeBytes(data, content);
+    const SearchCriteria criteria = ReadSearchCriteria({});
+    const Searched want = sequential(criteria, data);
+    for (const bool announced : { false, true }) {
+        ParallelSearch search(criteria, encodeRow, engineOptions(3, 64));
+        std::string out;
+        const ParallelSearch::Outcome outcome = search.run(
+            [&](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push,
+                const ParallelSearch::Room& /*room*/) {
+                for (std::size_t at = 0; at < content.size(); at += 100) {
+                    // Midway, a size that would have the ring much longer.
+                    if (announced && at == 1000)
+                        announce(std::uint64_t { 1 } << 40, true);
+                    if (!push(std::string_view(content).substr(at, 100)))
+                        return -1;
+                }
+                return 0;
+            },
+            [&out](std::string_view bytes) {
+                out += bytes;
+                return true;
+            },
+            [] { return true; });
+        SCOPED_TRACE(announced ? "announced late" : "never announced");
+        EXPECT_TRUE(sameRows(out, want.out));
+        EXPECT_EQ(outcome.rowNumber, want.rows);
+    }
+}
+
 // A line over the reader's bound is skipped and counted wherever it lies,
 // blank or not, a last line without its end too; one of exactly the bound is
 // read. Rows and counts are the reader's on the same bytes.
