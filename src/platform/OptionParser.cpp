@@ -65,6 +65,7 @@ ParsedOptions parseOptions(
     std::vector<std::string> copies { "" };
     copies.insert(copies.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(copies.size() + 1);
     for (std::string& copy : copies)
         argv.push_back(copy.data());
     argv.push_back(nullptr);

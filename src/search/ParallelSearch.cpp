@@ -632,7 +632,7 @@ private:
 ParallelSearch::ParallelSearch(const SearchCriteria& criteria, RowEncoder encoder, Options options)
     : m_criteria(criteria)
     , m_encoder(std::move(encoder))
-    , m_options(options)
+    , m_options(std::move(options))
 {
 }
 
