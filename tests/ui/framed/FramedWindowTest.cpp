@@ -230,8 +230,12 @@ private slots:
         Form1 w(status, folder / "kumoroku.dat", folder / "kensaku.tmp");
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // F1 is a shortcut of the active window: the key goes to it only once
+        // Qt too has seen the window activated, which under load comes after
+        // the window manager has said so.
         w.activateWindow();
         QTRY_COMPARE_WITH_TIMEOUT(activeWindowProcess(), QCoreApplication::applicationPid(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.isActiveWindow(), 5000);
 
         QTest::keyClick(&w, Qt::Key_F1);
         const qint64 viewer = w.helpViewer().processId();
@@ -240,6 +244,7 @@ private slots:
 
         w.activateWindow();
         QTRY_COMPARE_WITH_TIMEOUT(activeWindowProcess(), QCoreApplication::applicationPid(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.isActiveWindow(), 5000);
         QTest::keyClick(&w, Qt::Key_F1);
         QTRY_COMPARE_WITH_TIMEOUT(activeWindowProcess(), viewer, 5000);
         QCOMPARE(w.helpViewer().processId(), viewer);
