@@ -177,7 +177,6 @@ void refuseTooLarge(std::uint64_t size)
         throw SizeRefused();
 }
 
-// The source no longer has the size and time it had when it was opened.
 // The same size and modification time: not cut short, grown or rewritten.
 bool sameSizeAndTime(const struct stat& a, const struct stat& b)
 {
@@ -185,6 +184,7 @@ bool sameSizeAndTime(const struct stat& a, const struct stat& b)
         && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
+// The source no longer has the size and time it had when it was opened.
 bool changedSince(int fd, const struct stat& before)
 {
     struct stat after
