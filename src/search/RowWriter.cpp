@@ -585,22 +585,33 @@ bool TableBuilder::write(const std::function<void(std::string_view)>& sink)
     for (std::size_t c = 0; c < columns; ++c)
         widths[c] = std::max(widths[c], text::textWidth(header(c)));
 
+    // Each line goes straight to out. Its spaces (the gaps, the padding and a
+    // text's own trailing ones) are held back until a text follows them, so
+    // that the line ends at its last text.
     std::string out;
-    std::string line;
+    std::size_t spaces = 0;
+    const auto putCell = [&](std::size_t column, std::string_view shown, std::size_t padding) {
+        if (column != 0)
+            spaces += kGap.size();
+        std::size_t length = shown.size();
+        while (length != 0 && shown[length - 1] == ' ')
+            --length;
+        if (length != 0) {
+            out.append(spaces, ' ');
+            out.append(shown.data(), length);
+            spaces = 0;
+        }
+        spaces += shown.size() - length + padding;
+    };
     const auto endLine = [&] {
-        line.erase(line.find_last_not_of(' ') + 1);
-        out += line;
         out += '\n';
-        line.clear();
+        spaces = 0;
         if (out.size() >= (1U << 16)) {
             sink(out);
             out.clear();
         }
     };
     // Lays out the complete rows at the start of rows; returns the bytes used.
-    // Each line goes straight to out, its spaces (the gaps, the padding and
-    // a text's own trailing ones) held back until a text follows them, so
-    // that the line ends at its last text, as endLine ends one.
     const auto layOut = [&](std::string_view rows) {
         std::size_t start = 0;
         while (start + columns <= rows.size()) {
@@ -608,44 +619,23 @@ bool TableBuilder::write(const std::function<void(std::string_view)>& sink)
             if (end == std::string_view::npos)
                 break;
             std::size_t text = start + columns;
-            std::size_t spaces = 0;
             for (std::size_t c = 0; c < columns; ++c) {
                 const std::size_t stop = std::min(rows.find('\t', text), end);
-                if (c != 0)
-                    spaces += kGap.size();
-                std::size_t shown = stop;
-                while (shown != text && rows[shown - 1] == ' ')
-                    --shown;
-                if (shown != text) {
-                    out.append(spaces, ' ');
-                    out.append(rows, text, shown - text);
-                    spaces = 0;
-                }
-                spaces += stop - shown + widths[c] - static_cast<unsigned char>(rows[start + c]);
+                putCell(c, std::string_view(rows.data() + text, stop - text),
+                    widths[c] - static_cast<unsigned char>(rows[start + c]));
                 text = stop + 1;
             }
-            out += '\n';
-            if (out.size() >= (1U << 16)) {
-                sink(out);
-                out.clear();
-            }
+            endLine();
             start = end + 1;
         }
         return start;
     };
 
-    for (std::size_t c = 0; c < columns; ++c) {
-        if (c != 0)
-            line += kGap;
-        text::appendUtf8(line, header(c));
-        line.append(widths[c] - text::textWidth(header(c)), ' ');
-    }
+    for (std::size_t c = 0; c < columns; ++c)
+        putCell(c, text::toUtf8(header(c)), widths[c] - text::textWidth(header(c)));
     endLine();
-    for (std::size_t c = 0; c < columns; ++c) {
-        if (c != 0)
-            line += kGap;
-        line.append(widths[c], '-');
-    }
+    for (std::size_t c = 0; c < columns; ++c)
+        putCell(c, std::string(widths[c], '-'), 0);
     endLine();
 
     std::string carry;
