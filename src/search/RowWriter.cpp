@@ -290,19 +290,21 @@ std::size_t cellUnits(const Cells& cells)
     return units;
 }
 
-template<typename Cells>
-void appendScriptCells(std::string& out, const Cells& cells)
+// The line in one piece, with room for the separators, the line end and the
+// worst case of every cell (its units and cellExtra bytes); put(p, cell)
+// writes one cell at p. Inline where it is called, so that the script TSV's
+// separator and line end are constants there.
+template<typename Cells, typename Put>
+[[gnu::always_inline]] inline void appendLine(std::string& out, const DialectRules& rules,
+    const Cells& cells, std::size_t cellExtra, const Put& put)
 {
-    constexpr DialectRules rules = kScriptTsv;
-    // A separator (one byte) after each cell but the last.
-    const std::size_t maxBytes
-        = cellUnits(cells) * kMaxBytesPerUnit + cells.size() + rules.lineEnd.size();
-    const UnitBytes* const table = unitTable<putAscii<kScriptEscapes>, putAboveEscaped>();
+    const std::size_t maxBytes = cellUnits(cells) * kMaxBytesPerUnit
+        + cells.size() * (1 + cellExtra) + rules.lineEnd.size();
     appendWritten(out, maxBytes, [&](char* p) {
         for (std::size_t i = 0; i < cells.size(); ++i) {
             if (i != 0)
                 *p++ = static_cast<char>(rules.separator);
-            p = putScriptText(p, cells[i], table);
+            p = put(p, std::u16string_view(cells[i]));
         }
         return putLineEnd(p, rules);
     });
@@ -313,21 +315,15 @@ void appendCells(std::string& out, RowDialect dialect, const Cells& cells)
 {
     const DialectRules& rules = rulesOf(dialect);
     if (!rules.quoted) {
-        appendScriptCells(out, cells);
+        const UnitBytes* const table = unitTable<putAscii<kScriptEscapes>, putAboveEscaped>();
+        appendLine(out, kScriptTsv, cells, 0,
+            [&](char* p, std::u16string_view cell) { return putScriptText(p, cell, table); });
         return;
     }
-    const std::size_t maxBytes = cellUnits(cells) * kMaxBytesPerUnit
-        + cells.size() * (1 + kCellExtra) + rules.lineEnd.size();
     const CellTables tables { unitTable<putAscii<kCellEscapes>, putAboveEscaped>(),
         unitTable<putAscii<kQuotedCellEscapes>, putAboveEscaped>() };
-    appendWritten(out, maxBytes, [&](char* p) {
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            if (i != 0)
-                *p++ = static_cast<char>(rules.separator);
-            p = putQuotable(p, rules, cells[i], tables);
-        }
-        return putLineEnd(p, rules);
-    });
+    appendLine(out, rules, cells, kCellExtra,
+        [&](char* p, std::u16string_view cell) { return putQuotable(p, rules, cell, tables); });
 }
 
 // The texts of a row as one line's cells.
