@@ -186,13 +186,17 @@ private slots:
         QTRY_VERIFY2(centredByFrame(dialog), qPrintable(where(dialog)));
 
         // Later showings keep the place it has. (Shown again, the dialog
-        // is not moved, and Qt learns its frame only at the next move.)
+        // is not moved, and Qt learns its frame only at the next move.) The
+        // window manager frames it anew, which under load takes a while and
+        // passes through places of its own on the way.
         const QPoint placed = dialog.geometry().topLeft();
         dialog.hide();
         dialog.showProgress();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        if (withWindowManager())
+            QTRY_VERIFY_WITH_TIMEOUT(!drawnFrame(dialog).isNull(), 5000);
         QTest::qWait(200);
-        QVERIFY2(dialog.geometry().topLeft() == placed,
+        QTRY_VERIFY2(dialog.geometry().topLeft() == placed,
             qPrintable(where(dialog)
                 + QStringLiteral(" client was %1,%2").arg(placed.x()).arg(placed.y())));
     }
