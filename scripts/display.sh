@@ -40,17 +40,27 @@ start_display() {
     export DISPLAY
 
     [ "$manager" = none ] && return 0
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    DISPLAY_PIDS+=($!)
     # Ready once it has claimed the root window; without xprop, a second.
-    for ((i = 0; i < 200; i++)); do
+    # Under load openbox at times fails to open a display that has just come
+    # up, and exits: it is started again.
+    local manager_pid="" starts=0
+    for ((i = 0; i < 400; i++)); do
+        if [ -z "$manager_pid" ] || ! kill -0 "$manager_pid" 2>/dev/null; then
+            [ "$starts" -ge 5 ] && break
+            openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+            manager_pid=$!
+            DISPLAY_PIDS+=("$manager_pid")
+            starts=$((starts + 1))
+        fi
         if command -v xprop >/dev/null 2>&1; then
-            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
         elif [ "$i" -ge 20 ]; then
-            break
+            return 0
         fi
         sleep 0.05
     done
+    echo "openbox did not start" >&2
+    cat "$work/openbox.log" >&2
 }
 
 stop_display() {
