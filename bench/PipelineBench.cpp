@@ -187,7 +187,7 @@ void widthWcwidth(benchmark::State& state, const fs::path& plain)
 class TsvSink final : public SearchLoopHooks
 {
 public:
-    void rowListed(const ResultRow& row, std::int32_t, std::int32_t) override
+    void rowListed(const ListedRow& row, std::int32_t, std::int32_t) override
     {
         appendRow(m_buffer, RowDialect::ScriptTsv, row);
         if (m_buffer.size() > (1 << 16)) {

@@ -28,15 +28,15 @@ using namespace kumoroku;
 
 // Every column, the estimate and the total; the separator tells the first
 // row.
-void encodeRow(std::string& out, const ResultRow& row, bool first)
+void encodeRow(std::string& out, const ListedRow& row, bool first)
 {
-    appendJsonRow(out, row, first, RowColumns::WithTotal);
+    appendJsonRow(out, row.row(), first, RowColumns::WithTotal);
 }
 
 class Hooks final : public SearchLoopHooks
 {
 public:
-    void rowListed(const ResultRow& row, std::int32_t rowNumber, std::int32_t) override
+    void rowListed(const ListedRow& row, std::int32_t rowNumber, std::int32_t) override
     {
         encodeRow(out, row, rowNumber == 1);
     }

@@ -117,10 +117,10 @@ public:
     // Once standard output is gone, the rest of the search would be lost.
     bool keepGoing() override { return g_stopSignal == 0 && !m_writeFailed; }
 
-    void rowListed(const ResultRow& row, std::int32_t, std::int32_t) override
+    void rowListed(const ListedRow& row, std::int32_t, std::int32_t) override
     {
         if (m_sorter)
-            m_sorter->append(row);
+            m_sorter->append(row.row());
         else
             print(row);
     }
@@ -181,41 +181,68 @@ public:
         if (m_format == OutputFormat::Table)
             return {};
         if (m_sorter)
-            return [](std::string& out, const ResultRow& row, bool) { RowTable::pack(out, row); };
+            return [](std::string& out, const ListedRow& row, bool) {
+                RowTable::pack(out, row.row());
+            };
         return m_writeRow;
     }
 
 private:
     static constexpr std::size_t kFlushSize = 1 << 16;
 
-    // The machine format's writer of one row; the table's rows go to m_table.
-    static ParallelSearch::RowEncoder rowWriter(OutputFormat format, RowColumns columns)
+    // One row of a machine format; the table's rows go to m_table.
+    static void writeRow(
+        OutputFormat format, RowColumns columns, std::string& out, const ResultRow& row, bool first)
     {
         switch (format) {
         case OutputFormat::Csv:
-            return [columns](std::string& out, const ResultRow& row, bool) {
-                appendRow(out, RowDialect::Csv, row, columns);
-            };
+            appendRow(out, RowDialect::Csv, row, columns);
+            return;
         case OutputFormat::Json:
-            return [columns](std::string& out, const ResultRow& row, bool first) {
-                appendJsonRow(out, row, first, columns);
-            };
+            appendJsonRow(out, row, first, columns);
+            return;
         case OutputFormat::Table:
         case OutputFormat::Tsv:
             break;
         }
-        return [columns](std::string& out, const ResultRow& row, bool) {
-            appendRow(out, RowDialect::ScriptTsv, row, columns);
+        appendRow(out, RowDialect::ScriptTsv, row, columns);
+    }
+
+    // The same for a listed record; the default format's rows are written
+    // straight from it.
+    static ParallelSearch::RowEncoder rowWriter(OutputFormat format, RowColumns columns)
+    {
+        if (format == OutputFormat::Tsv)
+            return [columns](std::string& out, const ListedRow& row, bool) {
+                appendRow(out, RowDialect::ScriptTsv, row, columns);
+            };
+        return [format, columns](std::string& out, const ListedRow& row, bool first) {
+            writeRow(format, columns, out, row.row(), first);
         };
+    }
+
+    void print(const ListedRow& row)
+    {
+        if (m_format == OutputFormat::Table)
+            m_table.add(row.row());
+        else
+            printed(m_writeRow, row);
     }
 
     void print(const ResultRow& row)
     {
-        if (m_format == OutputFormat::Table) {
+        if (m_format == OutputFormat::Table)
             m_table.add(row);
-            return;
-        }
-        m_writeRow(m_buffer, row, m_rows == 0);
+        else
+            printed([this](std::string& out, const ResultRow& r,
+                        bool first) { writeRow(m_format, m_columns, out, r, first); },
+                row);
+    }
+
+    template<typename Write, typename Row>
+    void printed(const Write& write, const Row& row)
+    {
+        write(m_buffer, row, m_rows == 0);
         ++m_rows;
         if (m_buffer.size() >= kFlushSize)
             flush();

@@ -436,8 +436,8 @@ public:
                     // guess was the truth.
                     from = c.outBegin;
                     if (first) {
-                        m_rows.format(record, filter, row);
-                        m_encoder(lead, row, true);
+                        m_encoder(
+                            lead, ListedRow(m_rows, record, filter.monthlyAmount(), row), true);
                         from = c.outEnd;
                     }
                     outcome.rowNumber += result.listedTotal - c.listedThrough;
@@ -446,8 +446,7 @@ public:
                     prevAccessPoints = result.lastAccessPoints;
                     break;
                 }
-                m_rows.format(record, filter, row);
-                m_encoder(lead, row, first);
+                m_encoder(lead, ListedRow(m_rows, record, filter.monthlyAmount(), row), first);
                 prevName = record.Name;
                 prevAccessPoints = record.AccessPoints;
             }
@@ -578,9 +577,9 @@ private:
                     ++result.listedTotal;
                     if (!hasListed || startsNewIsp(record->Name, before))
                         ++result.newTotal;
-                    m_rows.format(*record, filter, row);
                     c.outBegin = result.out.size();
-                    m_encoder(result.out, row, false);
+                    m_encoder(
+                        result.out, ListedRow(m_rows, *record, filter.monthlyAmount(), row), false);
                     c.outEnd = result.out.size();
                     std::swap(record, listedLast);
                     hasListed = true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/ResultRow.h"
+#include "search/ListedRow.h"
 #include "search/SearchCriteria.h"
 
 #include <cstddef>
@@ -30,7 +30,7 @@ class ParallelSearch final
 public:
     // Appends one row to out; first is true for the search's first row only.
     // Called on several worker threads at once, and must allow that.
-    using RowEncoder = std::function<void(std::string& out, const ResultRow& row, bool first)>;
+    using RowEncoder = std::function<void(std::string& out, const ListedRow& row, bool first)>;
     // Takes the next piece of output, on the calling thread, in row order;
     // false stops the search.
     using OutputSink = std::function<bool(std::string_view bytes)>;

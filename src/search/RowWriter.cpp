@@ -5,18 +5,24 @@
 #include "platform/text/DisplayText.h"
 #include "platform/text/JapaneseText.h"
 #include "platform/text/SpreadsheetCell.h"
+#include "search/RowFormat.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
 #include <memory>
 #include <unistd.h>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kumoroku {
 
@@ -91,6 +97,38 @@ template<auto Ascii, auto Above>
         unit = text.data() + i;
     }
     return p;
+}
+
+// Of a text that starts in ASCII (an address, digits, a name's Latin part),
+// writes the run of printable ASCII it starts with at p, eight units at a
+// time, and returns how many units it wrote: 0 for other text, Japanese,
+// which never pays more than the test of its first unit. A quote and a
+// backslash end the run too, as some formats escape them. p has room for
+// kMaxBytesPerUnit a unit.
+[[gnu::always_inline]] inline std::size_t putAsciiRun(char* p, std::u16string_view text)
+{
+    std::size_t done = 0;
+#if defined(__SSE2__)
+    while (text.size() - done >= 8 && text[done] < 0x80) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + done));
+        const __m128i outside = _mm_or_si128(_mm_subs_epu16(_mm_set1_epi16(0x20), units),
+            _mm_subs_epu16(units, _mm_set1_epi16(0x7E)));
+        const __m128i escaped = _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('"')),
+            _mm_cmpeq_epi16(units, _mm_set1_epi16('\\')));
+        const auto plain = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi16(_mm_or_si128(outside, escaped), _mm_setzero_si128())));
+        // All eight bytes: the room of eight units holds them.
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + done), _mm_packus_epi16(units, units));
+        const auto run = static_cast<std::size_t>(std::countr_one(plain) / 2);
+        done += run;
+        if (run != 8)
+            break;
+    }
+#else
+    (void)p;
+    (void)text;
+#endif
+    return done;
 }
 
 // Up to this many bytes a row is written on the stack and appended with one
@@ -195,6 +233,14 @@ char* putAscii(char* p, char c)
 }
 
 constexpr auto putScriptText = encodeAt<putAscii<kScriptEscapes>, putAboveEscaped>;
+
+// The same, a text that may start in ASCII narrowed first.
+[[gnu::always_inline]] inline char* putScriptTextRun(
+    char* p, std::u16string_view text, const UnitBytes* table)
+{
+    const std::size_t run = putAsciiRun(p, text);
+    return putScriptText(p + run, text.substr(run), table);
+}
 
 // The units that have a cell quoted: a quote, CR, LF and the separator, as
 // bits, all of them below 64.
@@ -317,7 +363,7 @@ void appendCells(std::string& out, RowDialect dialect, const Cells& cells)
     if (!rules.quoted) {
         const UnitBytes* const table = unitTable<putAscii<kScriptEscapes>, putAboveEscaped>();
         appendLine(out, kScriptTsv, cells, 0,
-            [&](char* p, std::u16string_view cell) { return putScriptText(p, cell, table); });
+            [&](char* p, std::u16string_view cell) { return putScriptTextRun(p, cell, table); });
         return;
     }
     const CellTables tables { unitTable<putAscii<kCellEscapes>, putAboveEscaped>(),
@@ -325,6 +371,111 @@ void appendCells(std::string& out, RowDialect dialect, const Cells& cells)
     appendLine(out, rules, cells, kCellExtra,
         [&](char* p, std::u16string_view cell) { return putQuotable(p, rules, cell, tables); });
 }
+
+// The script TSV's line of a listed record, its columns written as they
+// come straight into UTF-8: the cells, escapes, separator and line end of
+// appendCells, without a row in between. The line is put together on the
+// stack, a text too long for it straight into out.
+class ScriptTsvColumns final
+{
+public:
+    ScriptTsvColumns(std::string& out, std::size_t columns)
+        : m_out(out)
+        , m_columns(columns)
+    {
+    }
+    ScriptTsvColumns(const ScriptTsvColumns&) = delete;
+    ScriptTsvColumns& operator=(const ScriptTsvColumns&) = delete;
+
+    // A record's text (or one the rule picked): it may start in ASCII.
+    [[gnu::always_inline]] inline void text(std::size_t column, std::u16string_view text)
+    {
+        cell(column, text.size() * kMaxBytesPerUnit,
+            [&](char* p) { return putScriptTextRun(p, text, m_table); });
+    }
+
+    // A constant: a few units, none of them escaped.
+    template<std::size_t N>
+    [[gnu::always_inline]] inline void text(std::size_t column, const char16_t (&text)[N])
+    {
+        cell(column, (N - 1) * kMaxBytesPerUnit, [&](char* p) {
+            return putScriptText(p, { text, N - 1 }, m_table);
+        });
+    }
+
+    [[gnu::always_inline]] inline void joined(
+        std::size_t column, std::initializer_list<std::u16string_view> pieces)
+    {
+        std::size_t units = 0;
+        for (const std::u16string_view piece : pieces)
+            units += piece.size();
+        cell(column, units * kMaxBytesPerUnit, [&](char* p) {
+            for (const std::u16string_view piece : pieces)
+                p = putScriptText(p, piece, m_table);
+            return p;
+        });
+    }
+
+    // The blanks and the digits are ASCII that nothing escapes.
+    template<typename Put>
+    [[gnu::always_inline]] inline void number(std::size_t column, std::size_t pad,
+        std::size_t length, const Put& digits, std::u16string_view unit)
+    {
+        cell(column, pad + length + unit.size() * kMaxBytesPerUnit, [&](char* p) {
+            for (std::size_t i = 0; i < pad; ++i)
+                *p++ = ' ';
+            digits(p);
+            return putScriptText(p + length, unit, m_table);
+        });
+    }
+
+    void finish()
+    {
+        write(kScriptTsv.lineEnd.size(), [](char* p) { return putLineEnd(p, kScriptTsv); });
+        m_out.append(m_bytes.data(), static_cast<std::size_t>(m_p - m_bytes.data()));
+    }
+
+private:
+    // One column, after its separator; a column past those written is
+    // dropped. The columns come in order.
+    template<typename Write>
+    [[gnu::always_inline]] inline void cell(
+        std::size_t column, std::size_t maxBytes, const Write& write)
+    {
+        if (column >= m_columns)
+            return;
+        const bool separated = column != 0;
+        this->write(maxBytes + 1, [&](char* p) {
+            if (separated)
+                *p++ = static_cast<char>(kScriptTsv.separator);
+            return write(p);
+        });
+    }
+
+    // write(p) writes at most maxBytes at p, and kSlack more that it may
+    // scribble past them.
+    template<typename Write>
+    [[gnu::always_inline]] inline void write(std::size_t maxBytes, const Write& write)
+    {
+        if (maxBytes > static_cast<std::size_t>(m_bytes.data() + kStackBytes - m_p)) [[unlikely]] {
+            m_out.append(m_bytes.data(), static_cast<std::size_t>(m_p - m_bytes.data()));
+            m_p = m_bytes.data();
+            if (maxBytes > kStackBytes) {
+                appendWritten(m_out, maxBytes, write);
+                return;
+            }
+        }
+        m_p = write(m_p);
+    }
+
+    std::string& m_out;
+    const std::size_t m_columns;
+    const UnitBytes* const m_table = unitTable<putAscii<kScriptEscapes>, putAboveEscaped>();
+    // Written before it is read: no need to clear it.
+    std::array<char, kStackBytes + kSlack>
+        m_bytes; // NOLINT(cppcoreguidelines-pro-type-member-init)
+    char* m_p = m_bytes.data();
+};
 
 // The texts of a row as one line's cells.
 struct RowCells
@@ -411,6 +562,22 @@ void appendRow(std::string& out, RowDialect dialect, std::span<const std::u16str
 void appendRow(std::string& out, RowDialect dialect, const ResultRow& row, RowColumns columns)
 {
     appendCells(out, dialect, RowCells { row, columnCount(columns) });
+}
+
+void appendRow(std::string& out, RowDialect dialect, const ListedRow& row, RowColumns columns)
+{
+    if (dialect != RowDialect::ScriptTsv) {
+        appendRow(out, dialect, row.row(), columns);
+        return;
+    }
+    ScriptTsvColumns line(out, columnCount(columns));
+    row_format::formatColumns(row.record(), row.monthlyAmount(), line);
+    if (columnCount(columns) > kEstimateColumn) {
+        const ResultRow& estimate = row.estimate();
+        line.text(kEstimateColumn, estimate.estimate);
+        line.text(kTotalColumn, estimate.totalWithCalls);
+    }
+    line.finish();
 }
 
 void appendHeaderRow(std::string& out, RowDialect dialect, RowColumns columns)

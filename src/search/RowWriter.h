@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/ListedRow.h"
 #include "search/ResultRow.h"
 #include "search/Spool.h"
 
@@ -72,6 +73,10 @@ std::string_view rowsStart(RowDialect dialect);
 void appendRow(std::string& out, RowDialect dialect, std::span<const std::u16string_view> cells);
 // One result row, as the command line writes it.
 void appendRow(std::string& out, RowDialect dialect, const ResultRow& row,
+    RowColumns columns = RowColumns::Listed);
+// The same from the record: the script TSV's row is written from it straight
+// into UTF-8, the others through row.row().
+void appendRow(std::string& out, RowDialect dialect, const ListedRow& row,
     RowColumns columns = RowColumns::Listed);
 // The column headers as a row.
 void appendHeaderRow(std::string& out, RowDialect dialect, RowColumns columns = RowColumns::Listed);

@@ -1,7 +1,5 @@
 #include "search/SearchRun.h"
 
-#include "search/MonthlyEstimate.h"
-
 namespace kumoroku {
 
 namespace {
@@ -10,30 +8,6 @@ namespace {
 constexpr std::int32_t kRecordCounterStart = 50;
 
 } // namespace
-
-ListedRowFormatter::ListedRowFormatter(const SearchCriteria& criteria)
-    : m_minutes(criteria.EstimateMinutes)
-{
-    if (m_minutes && criteria.Calls)
-        m_calls.emplace(criteria.AreaKey, *criteria.Calls);
-}
-
-void ListedRowFormatter::format(
-    const IspRecord& listed, const RecordFilter& filter, ResultRow& row) const
-{
-    formatResultRow(listed, filter.monthlyAmount(), row);
-    row.totalWithCalls.clear();
-    if (!m_minutes) {
-        row.estimate.clear();
-        return;
-    }
-    row.bill.Fees = planFeesOf(listed, filter.monthlyAmount());
-    row.bill.Access = m_calls ? m_calls->accessOf(listed.AccessPoints) : CallAccess::Unpriced;
-    row.estimate = monthlyAmountText(monthlyEstimate(row.bill.Fees, *m_minutes));
-    if (m_calls)
-        row.totalWithCalls = monthlyAmountText(
-            totalWithCalls(row.bill, *m_calls, *m_minutes, m_calls->inputs().NightMinutes));
-}
 
 SearchRun::SearchRun(const SearchCriteria& criteria)
     : m_filter(criteria)
@@ -74,9 +48,9 @@ void SearchRun::runRecordLoop(SearchLoopHooks& hooks)
         if (!m_filter.apply(record))
             continue;
 
-        m_rows.format(record, m_filter, row);
         countListedRow(record.Name, m_filter.listedBefore(), m_rowNumber, m_ispCount);
-        hooks.rowListed(row, m_rowNumber, m_ispCount);
+        hooks.rowListed(
+            ListedRow(m_rows, record, m_filter.monthlyAmount(), row), m_rowNumber, m_ispCount);
         m_filter.remember(record);
     }
 }

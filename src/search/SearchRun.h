@@ -1,9 +1,8 @@
 #pragma once
 
 #include "data/IspRecordReader.h"
-#include "search/CallCharge.h"
+#include "search/ListedRow.h"
 #include "search/RecordFilter.h"
-#include "search/ResultRow.h"
 #include "search/SearchCriteria.h"
 
 #include <cstdint>
@@ -23,24 +22,8 @@ public:
     // Asked before each record is read; false stops the search there.
     virtual bool keepGoing() { return true; }
     // A listed row, counted: rowNumber is its 1-based position in the list,
-    // ispCount the ISPs listed so far.
-    virtual void rowListed(const ResultRow& row, std::int32_t rowNumber, std::int32_t ispCount) = 0;
-};
-
-// The rows of one search's listed records: the sixteen texts, the monthly
-// estimate when hours are asked for, and its total with the telephone
-// charges when those are.
-class ListedRowFormatter final
-{
-public:
-    explicit ListedRowFormatter(const SearchCriteria& criteria);
-
-    // listed has just been accepted by filter.
-    void format(const IspRecord& listed, const RecordFilter& filter, ResultRow& row) const;
-
-private:
-    std::optional<std::int32_t> m_minutes;
-    std::optional<CallCharge> m_calls;
+    // ispCount the ISPs listed so far. Valid for the call only.
+    virtual void rowListed(const ListedRow& row, std::int32_t rowNumber, std::int32_t ispCount) = 0;
 };
 
 // The record loop of one search over an expanded working copy, shared by the

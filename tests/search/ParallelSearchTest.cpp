@@ -24,8 +24,9 @@ using testfiles::writeBytes;
 
 // Every column and the estimate, so that any difference in a row shows; the
 // first row is marked, as the JSON writer marks it.
-void encodeRow(std::string& out, const ResultRow& row, bool first)
+void encodeRow(std::string& out, const ListedRow& listed, bool first)
 {
+    const ResultRow& row = listed.row();
     out += first ? "<first>" : "";
     for (const std::u16string& column : row.columns) {
         out += text::toUtf8(column);
@@ -46,7 +47,7 @@ struct Searched
 class EncodingHooks final : public SearchLoopHooks
 {
 public:
-    void rowListed(const ResultRow& row, std::int32_t rowNumber, std::int32_t) override
+    void rowListed(const ListedRow& row, std::int32_t rowNumber, std::int32_t) override
     {
         encodeRow(out, row, rowNumber == 1);
     }
@@ -533,7 +534,7 @@ TEST(ParallelSearch, RethrowsAFailureOnAWorker)
     const std::string content = readBytes(testing::fixturePath("search.dat"));
     ParallelSearch search(
         ReadSearchCriteria({}),
-        [](std::string&, const ResultRow&, bool) { throw std::bad_alloc(); }, engineOptions(3, 16));
+        [](std::string&, const ListedRow&, bool) { throw std::bad_alloc(); }, engineOptions(3, 16));
     EXPECT_THROW(search.run(
                      content, [](std::string_view) { return true; }, [] { return true; }),
         std::bad_alloc);

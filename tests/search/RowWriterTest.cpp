@@ -99,6 +99,37 @@ TEST(CliTsv, KeepsTextsAndEscapesWhatWouldBreakTheLine)
         "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\n");
 }
 
+// A text that starts in ASCII is written eight units at a time up to its
+// first unit that needs more than a byte or an escape: one such unit at every
+// place of texts of every length up to five blocks gives what it gives alone.
+TEST(CliTsv, AsciiRunsEndAtTheFirstOtherUnit)
+{
+    const auto tsv = [](std::u16string_view text) {
+        std::string out;
+        const std::u16string_view cells[] = { text };
+        appendRow(out, RowDialect::ScriptTsv, cells);
+        return out.substr(0, out.size() - 1);
+    };
+    for (const char16_t other :
+        { u'\\', u'"', u'\x1F', u'\x7F', u'\x80', u'\u0085', u'ネ', u'\xD800' }) {
+        const std::string alone = tsv(std::u16string_view(&other, 1));
+        for (std::size_t length = 1; length <= 40; ++length) {
+            for (std::size_t at = 0; at < length; ++at) {
+                std::u16string text(length, u'a');
+                text[at] = other;
+                // The printable ASCII edges stay plain.
+                text[0] = at == 0 ? other : u' ';
+                const std::string expected = (at == 0 ? "" : " ")
+                    + std::string(at == 0 ? 0 : at - 1, 'a') + alone
+                    + std::string(length - at - 1, 'a');
+                EXPECT_EQ(tsv(text), expected)
+                    << "unit " << static_cast<int>(other) << " at " << at << " of " << length;
+            }
+        }
+    }
+    EXPECT_EQ(tsv(u" ~~~~~~~~~~~~~~~~ "), " ~~~~~~~~~~~~~~~~ ");
+}
+
 // One rule in every dialect: what a terminal or a viewer would act on never
 // comes out raw; each format keeps only the TABs and line breaks it can hold.
 TEST(RowWriter, NoDialectWritesARawControl)
@@ -183,6 +214,123 @@ TEST(RowWriter, WritesHugeRowsAfterEarlierOutput)
     EXPECT_TRUE(json.starts_with("[\n{\"Name\":" + cell + ",\"JoinFeeText\":\"" + escapes
         + "\",\"PlanTypeText\":" + cell + ","));
     EXPECT_TRUE(json.ends_with(",\"Url\":\"\"}"));
+}
+
+// The script TSV written straight from a listed record is the line its row
+// gives, for every kind of column and for hostile texts: controls, bidi
+// overrides, backslashes, lone and paired surrogates, and texts long enough
+// to spill out of the line's stack buffer, in one column or over several.
+TEST(CliTsv, ARecordWrittenStraightIsTheLineOfItsRow)
+{
+    using namespace std::string_literals;
+    const auto record = [](auto change) {
+        IspRecord r;
+        r.Name = u"ABCﾈｯﾄ";
+        r.Url = u"http://abc.example/";
+        r.PlanType = 2;
+        r.JoinFee = 2000;
+        r.Fee = 1800;
+        r.PeriodMonths = 1;
+        r.BaseHours = 20.0F;
+        r.MeterYen = u"10";
+        r.MeterMinutes = u"3";
+        r.AnalogSpeed = u"33600";
+        r.IsdnSpeeds = u"64/128";
+        r.HomepageMB = 5;
+        r.CgiFlag = 1;
+        r.CardPay = u"1";
+        r.BankPay = u"2";
+        r.AccessPoints = u"03_";
+        r.Remarks = u"備考";
+        change(r);
+        return r;
+    };
+    const std::u16string hostile
+        = u"a\\b\t\x1B[2J\0\x7F\u0085\u202E\u2066\t\r\n\xD800z\xDFFF"s + u"\xD83D\xDE00";
+    const std::vector<IspRecord> records {
+        record([](IspRecord&) {}),
+        record([&](IspRecord& r) {
+            r.Name = hostile;
+            r.Remarks = hostile;
+            r.Url = hostile;
+            r.AnalogSpeed = hostile;
+            r.MeterYen = hostile;
+            r.MeterMinutes = hostile;
+        }),
+        record([](IspRecord& r) {
+            r.PlanType = 3;
+            r.MeterYen = u"300";
+            r.MeterMinutes = u"";
+            r.HomepageMB = 999;
+            r.CardPay = u"3";
+            r.BankPay = u"3";
+        }),
+        record([](IspRecord& r) {
+            r.PlanType = 1;
+            r.JoinFee = -12;
+            r.Fee = 123456789;
+            r.PeriodMonths = 12;
+            r.MeterYen = u"";
+            r.HomepageMB = 123456;
+            r.CardPay = u"";
+            r.BankPay = u"";
+            r.IsdnSpeeds = u"57.6";
+        }),
+        record([](IspRecord& r) {
+            r.PlanType = 2;
+            r.BaseHours = 1.5F;
+            r.PeriodMonths = 3;
+            r.MeterMinutes = u"1";
+        }),
+        record([](IspRecord& r) {
+            r.BaseHours = -0.0F;
+            r.PeriodMonths = -5;
+        }),
+        record([](IspRecord& r) { r.BaseHours = 12345.0F; }),
+        record([](IspRecord& r) { r.PlanType = 7; }),
+        // Beyond the stack buffer over several columns, and in one.
+        record([](IspRecord& r) {
+            r.Name = std::u16string(400, u'ネ');
+            r.Remarks = std::u16string(400, u'\u0085');
+            r.Url = std::u16string(400, u'\\');
+        }),
+        record([](IspRecord& r) { r.Remarks = std::u16string(5000, u'\x1B'); }),
+    };
+
+    SearchCriteria estimated;
+    estimated.AreaKey = u"03_";
+    estimated.EstimateMinutes = 40 * 60;
+    estimated.Calls = CallChargeInputs {};
+    const SearchCriteria listedOnly;
+    const struct
+    {
+        const SearchCriteria& criteria;
+        RowColumns columns;
+    } cases[] = {
+        { listedOnly, RowColumns::Listed },
+        { estimated, RowColumns::WithEstimate },
+        { estimated, RowColumns::WithTotal },
+    };
+    for (const auto& c : cases) {
+        const ListedRowFormatter formatter(c.criteria);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            for (const std::int32_t amount : { 0, 1500, -3 }) {
+                ResultRow scratch;
+                const ListedRow listed(formatter, records[i], amount, scratch);
+                std::string straight = "before\n";
+                appendRow(straight, RowDialect::ScriptTsv, listed, c.columns);
+                ResultRow other;
+                const ListedRow viaRow(formatter, records[i], amount, other);
+                std::string written = "before\n";
+                appendRow(written, RowDialect::ScriptTsv, viaRow.row(), c.columns);
+                EXPECT_TRUE(straight == written)
+                    << "record " << i << ", amount " << amount << ", columns "
+                    << static_cast<int>(c.columns) << ":\n"
+                    << straight.substr(0, 400) << "\n"
+                    << written.substr(0, 400);
+            }
+        }
+    }
 }
 
 // A spreadsheet opening the file must not run a cell as a formula, but plain

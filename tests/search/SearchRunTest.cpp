@@ -17,7 +17,7 @@ using testing::fixturePath;
 using ::testing::IsEmpty;
 using testing::utf8;
 
-struct ListedRow
+struct SeenRow
 {
     std::string name;
     std::string monthly;
@@ -25,10 +25,10 @@ struct ListedRow
     std::int32_t rowNumber;
     std::int32_t ispCount;
 
-    bool operator==(const ListedRow&) const = default;
+    bool operator==(const SeenRow&) const = default;
 };
 
-void PrintTo(const ListedRow& r, std::ostream* os)
+void PrintTo(const SeenRow& r, std::ostream* os)
 {
     *os << "{" << r.name << ", \"" << r.monthly << "\", " << r.url << ", row " << r.rowNumber
         << ", ISPs " << r.ispCount << "}";
@@ -52,22 +52,23 @@ public:
         ++reads;
         return true;
     }
-    void rowListed(const ResultRow& row, std::int32_t rowNumber, std::int32_t ispCount) override
+    void rowListed(const ListedRow& listed, std::int32_t rowNumber, std::int32_t ispCount) override
     {
+        const ResultRow& row = listed.row();
         rows.push_back({ utf8(row.columns[0]), utf8(row.columns[3]), utf8(row.columns[15]),
             rowNumber, ispCount });
         estimates.push_back(utf8(row.estimate));
     }
 
     std::vector<int> reportsBefore;
-    std::vector<ListedRow> rows;
+    std::vector<SeenRow> rows;
     std::vector<std::string> estimates;
     int reads = 0;
     int stopBefore = 0;
     std::function<void()> onReport;
 };
 
-std::vector<ListedRow> search(const CriteriaControls& controls, std::int32_t& ispCount,
+std::vector<SeenRow> search(const CriteriaControls& controls, std::int32_t& ispCount,
     std::vector<std::string>* estimates = nullptr)
 {
     SearchRun run(ReadSearchCriteria(controls));
@@ -93,10 +94,10 @@ TEST(SearchRunTest, listsMatchingPlansAndCountsIsps)
     // The first two plans are one ISP once their names are half-width; its
     // plan with other access points is dropped until another ISP was listed.
     EXPECT_THAT(rows,
-        ElementsAre(ListedRow { "ABCﾈｯﾄ", " 2000円", "http://abc.example/", 1, 1 },
-            ListedRow { "ABCﾈｯﾄ", " 3000円", "http://abc.example/", 2, 1 },
-            ListedRow { "みなとｺﾑ", "  750円", "http://minato.example/", 3, 2 },
-            ListedRow { "ABCﾈｯﾄ", " 1200円", "http://abc.example/", 4, 3 }));
+        ElementsAre(SeenRow { "ABCﾈｯﾄ", " 2000円", "http://abc.example/", 1, 1 },
+            SeenRow { "ABCﾈｯﾄ", " 3000円", "http://abc.example/", 2, 1 },
+            SeenRow { "みなとｺﾑ", "  750円", "http://minato.example/", 3, 2 },
+            SeenRow { "ABCﾈｯﾄ", " 1200円", "http://abc.example/", 4, 3 }));
     EXPECT_EQ(ispCount, 3);
 }
 
@@ -253,7 +254,7 @@ TEST(SearchRunTest, countsTheLinesPassedOverForTheirLength)
     run.close();
 
     std::vector<std::string> names;
-    for (const ListedRow& row : hooks.rows)
+    for (const SeenRow& row : hooks.rows)
         names.push_back(row.name);
     EXPECT_THAT(names, ElementsAre("temp", "AFTER"));
     EXPECT_EQ(run.ispCount(), 2);

@@ -32,7 +32,7 @@ std::string plans(int count)
 class Hooks final : public SearchLoopHooks
 {
 public:
-    void rowListed(const ResultRow&, std::int32_t, std::int32_t) override
+    void rowListed(const ListedRow&, std::int32_t, std::int32_t) override
     {
         if (onRow)
             onRow();
@@ -163,13 +163,13 @@ TEST_F(SearchSessionTest, RunPicksTheEngineByThreadsAndOutput)
             : m_encodes(encodes)
         {
         }
-        void rowListed(const ResultRow&, std::int32_t, std::int32_t) override { ++oneByOne; }
+        void rowListed(const ListedRow&, std::int32_t, std::int32_t) override { ++oneByOne; }
         ParallelSearch::RowEncoder rowEncoder() const override
         {
             if (!m_encodes)
                 return {};
-            return [](std::string& out, const ResultRow& row, bool) {
-                out += text::toUtf8(row.columns[0]) + "\n";
+            return [](std::string& out, const ListedRow& row, bool) {
+                out += text::toUtf8(row.row().columns[0]) + "\n";
             };
         }
         bool writeRows(std::string_view rows) override
@@ -224,10 +224,10 @@ TEST_F(SearchSessionTest, PackedFileKnownWholeListsItsRowsWhileItIsRead)
             : m_data(std::move(data))
         {
         }
-        void rowListed(const ResultRow&, std::int32_t, std::int32_t) override { ++oneByOne; }
+        void rowListed(const ListedRow&, std::int32_t, std::int32_t) override { ++oneByOne; }
         ParallelSearch::RowEncoder rowEncoder() const override
         {
-            return [](std::string& out, const ResultRow&, bool) { out += "row\n"; };
+            return [](std::string& out, const ListedRow&, bool) { out += "row\n"; };
         }
         bool writeRows(std::string_view rows) override
         {

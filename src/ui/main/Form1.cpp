@@ -124,9 +124,9 @@ public:
 
     void progressReport() override { m_window.reportProgress(); }
     bool keepGoing() override { return m_window.m_search.keepGoing(); }
-    void rowListed(const ResultRow& row, std::int32_t, std::int32_t ispCount) override
+    void rowListed(const ListedRow& row, std::int32_t, std::int32_t ispCount) override
     {
-        m_window.addResultRow(row);
+        m_window.addResultRow(row.row());
         // The text follows at the next event point: nothing can see it before.
         m_window.m_status.IspCount = ispCount;
     }

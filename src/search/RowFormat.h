@@ -1,0 +1,271 @@
+#pragma once
+
+#include "data/IspRecord.h"
+#include "search/ResultRow.h"
+#include "search/TextMatch.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+#include <type_traits>
+
+// What each of a listed record's sixteen columns shows, written once for
+// every kind of row: a sink takes the columns in order and keeps them its own
+// way (the window's rows as UTF-16 texts, the script TSV straight as UTF-8,
+// without a row in between). A sink has
+//   text(column, std::u16string_view)         the column is that text;
+//   joined(column, {std::u16string_view...})  the pieces one after another;
+//   number(column, pad, length, put, unit)    pad blanks, then length ASCII
+//                                             characters that put(p) writes at
+//                                             p (of the sink's character
+//                                             type), then unit.
+namespace kumoroku::row_format {
+
+using namespace std::string_view_literals;
+
+// Decimal text of a number into a small buffer (no allocation).
+template<typename Number>
+std::string_view decimalText(Number value, std::array<char, 32>& buffer)
+{
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return { buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()) };
+}
+
+// The number of decimal digits of a value that is not negative.
+inline std::size_t digitCount(std::uint64_t value)
+{
+    std::size_t count = 1;
+    for (std::uint64_t bound = 10; value >= bound && count < 20; bound *= 10)
+        ++count;
+    return count;
+}
+
+// The digits of value, which has length of them, written at p from the last,
+// two at a time.
+template<typename Char>
+void putDigits(Char* p, std::uint64_t value, std::size_t length)
+{
+    static constexpr std::string_view kPairs = "00010203040506070809"
+                                               "10111213141516171819"
+                                               "20212223242526272829"
+                                               "30313233343536373839"
+                                               "40414243444546474849"
+                                               "50515253545556575859"
+                                               "60616263646566676869"
+                                               "70717273747576777879"
+                                               "80818283848586878889"
+                                               "90919293949596979899";
+    p += length;
+    while (value >= 10) {
+        const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
+        value /= 100;
+        *--p = static_cast<Char>(kPairs[pair + 1]);
+        *--p = static_cast<Char>(kPairs[pair]);
+    }
+    if (length % 2 == 1)
+        *--p = static_cast<Char>(u'0' + value);
+}
+
+// A number of length characters right-aligned to width, then the unit; a
+// number too long for the width is shown bare, without the unit.
+template<typename Sink, typename Put>
+[[gnu::always_inline]] inline void aligned(Sink& out, std::size_t column, std::size_t length,
+    std::size_t width, std::u16string_view unit, const Put& put)
+{
+    const bool bare = length > width;
+    out.number(column, bare ? 0 : width - length, length, put, bare ? std::u16string_view() : unit);
+}
+
+template<typename Sink>
+void aligned(Sink& out, std::size_t column, std::string_view number, std::size_t width,
+    std::u16string_view unit)
+{
+    aligned(out, column, number.size(), width, unit, [&](auto* p) {
+        for (const char c : number)
+            *p++ = static_cast<std::remove_reference_t<decltype(*p)>>(c);
+    });
+}
+
+// An integer the same way, its digits written straight from the value: the
+// amounts are a few digits. Inline where it is called, with its width and
+// unit known there.
+template<typename Sink>
+[[gnu::always_inline]] inline void aligned(
+    Sink& out, std::size_t column, std::int64_t value, std::size_t width, std::u16string_view unit)
+{
+    if (value < 0) {
+        std::array<char, 32> buffer {};
+        aligned(out, column, decimalText(value, buffer), width, unit);
+        return;
+    }
+    const auto magnitude = static_cast<std::uint64_t>(value);
+    const std::size_t length = digitCount(magnitude);
+    aligned(out, column, length, width, unit, [&](auto* p) { putDigits(p, magnitude, length); });
+}
+
+// Whole hours below 10000 come out as their digits (the shortest form turns
+// exponential only from there), and the integer conversion is far cheaper.
+// Not for -0, which shows its sign.
+template<typename Sink>
+void aligned(
+    Sink& out, std::size_t column, float value, std::size_t width, std::u16string_view unit)
+{
+    if (!std::signbit(value) && value < 10000.0F) {
+        const auto whole = static_cast<std::int32_t>(value);
+        if (static_cast<float>(whole) == value) {
+            aligned(out, column, std::int64_t { whole }, width, unit);
+            return;
+        }
+    }
+    std::array<char, 32> buffer {};
+    aligned(out, column, decimalText(value, buffer), width, unit);
+}
+
+template<typename Sink>
+void amount(Sink& out, std::size_t column, std::int64_t yen, std::size_t width)
+{
+    aligned(out, column, yen, width, u"円");
+}
+
+inline std::u16string_view planTypeText(std::int32_t planType)
+{
+    switch (planType) {
+    case 1:
+        return u"固定";
+    case 2:
+        return u"固従";
+    case 3:
+        return u"従量";
+    default:
+        return u"他";
+    }
+}
+
+template<typename Sink>
+void period(Sink& out, std::size_t column, std::int32_t months)
+{
+    switch (months) {
+    case 0:
+        out.text(column, u"");
+        return;
+    case 1:
+        out.text(column, u"月");
+        return;
+    case 12:
+        out.text(column, u"年");
+        return;
+    default: {
+        // As wide as its digits: never padded, never bare.
+        std::array<char, 32> buffer {};
+        const std::string_view digits = decimalText(months, buffer);
+        aligned(out, column, digits, digits.size(), u"ヶ月");
+    }
+    }
+}
+
+template<typename Sink>
+void meter(Sink& out, std::size_t column, const IspRecord& listed)
+{
+    if (listed.MeterYen.empty()) {
+        out.text(column, u"-");
+        return;
+    }
+    if (showsChargePerCall(listed)) {
+        out.text(column, u"300円/回");
+        return;
+    }
+    // A one-minute unit reads 円/分, not 円/1分.
+    const std::u16string_view minutes
+        = listed.MeterMinutes != u"1"sv ? std::u16string_view(listed.MeterMinutes) : u"";
+    out.joined(column, { listed.MeterYen, u"円/", minutes, u"分" });
+}
+
+template<typename Sink>
+void payment(Sink& out, std::size_t column, const IspRecord& listed)
+{
+    std::u16string_view card;
+    if (listed.CardPay == u"1"sv)
+        card = u"カード";
+    else if (listed.CardPay == u"2"sv)
+        card = u"他";
+    else if (listed.CardPay == u"3"sv)
+        card = u"カード/他";
+
+    const bool noCard = card.empty();
+    std::u16string_view bank;
+    if (listed.BankPay == u"1"sv)
+        bank = noCard ? u"振込 " : u"/振込";
+    else if (listed.BankPay == u"2"sv)
+        bank = noCard ? u"引落し" : u"/引落し";
+    else if (listed.BankPay == u"3"sv)
+        bank = noCard ? u"振込/引落し" : u"/振込/引落し";
+
+    if (noCard && bank.empty())
+        out.text(column, u"調査中");
+    else
+        out.joined(column, { card, bank });
+}
+
+// The sixteen columns of a listed record (Name already in half-width form)
+// with the monthly amount that the filter computed.
+template<typename Sink>
+void formatColumns(const IspRecord& listed, std::int32_t monthlyAmount, Sink& out)
+{
+    const bool hasFee = listed.PlanType != 0 && listed.PlanType != 3;
+
+    out.text(0, listed.Name);
+    amount(out, 1, listed.JoinFee, 7);
+    out.text(2, planTypeText(listed.PlanType));
+    if (hasFee) {
+        amount(out, 3, monthlyAmount, 5);
+        amount(out, 4, listed.Fee, 6);
+        period(out, 5, listed.PeriodMonths);
+    } else {
+        out.text(3, u"-");
+        out.text(4, u"-");
+        out.text(5, u"-");
+    }
+
+    if (listed.PlanType == 2)
+        aligned(out, 6, listed.BaseHours, 4, u"時間");
+    else
+        out.text(6, u"-");
+
+    meter(out, 7, listed);
+    out.text(8, listed.AnalogSpeed);
+
+    const auto& isdn = isdnNeedles();
+    if (isdn.isdn576.foundIn(listed.IsdnSpeeds))
+        out.text(9, u"57.6");
+    else if (isdn.isdn384.foundIn(listed.IsdnSpeeds))
+        out.text(9, u"38.4");
+    else
+        out.text(9, u"");
+    if (isdn.isdn128.foundIn(listed.IsdnSpeeds))
+        out.text(10, u"128");
+    else if (isdn.isdn64.foundIn(listed.IsdnSpeeds))
+        out.text(10, u" 64");
+    else
+        out.text(10, u"");
+
+    if (listed.HomepageMB == 0)
+        out.text(11, u"");
+    else if (listed.HomepageMB == 999)
+        out.text(11, u"無制限");
+    else
+        aligned(out, 11, std::int64_t { listed.HomepageMB }, 4, u"MB");
+
+    if (listed.CgiFlag == 1)
+        out.text(12, u"可");
+    else
+        out.text(12, u"");
+    payment(out, 13, listed);
+    out.text(14, listed.Remarks);
+    out.text(15, listed.Url);
+}
+
+} // namespace kumoroku::row_format
