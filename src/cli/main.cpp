@@ -223,26 +223,26 @@ private:
 
     void print(const ListedRow& row)
     {
-        if (m_format == OutputFormat::Table)
+        if (m_format == OutputFormat::Table) {
             m_table.add(row.row());
-        else
-            printed(m_writeRow, row);
+            return;
+        }
+        m_writeRow(m_buffer, row, m_rows == 0);
+        printed();
     }
 
     void print(const ResultRow& row)
     {
-        if (m_format == OutputFormat::Table)
+        if (m_format == OutputFormat::Table) {
             m_table.add(row);
-        else
-            printed([this](std::string& out, const ResultRow& r,
-                        bool first) { writeRow(m_format, m_columns, out, r, first); },
-                row);
+            return;
+        }
+        writeRow(m_format, m_columns, m_buffer, row, m_rows == 0);
+        printed();
     }
 
-    template<typename Write, typename Row>
-    void printed(const Write& write, const Row& row)
+    void printed()
     {
-        write(m_buffer, row, m_rows == 0);
         ++m_rows;
         if (m_buffer.size() >= kFlushSize)
             flush();

@@ -394,7 +394,7 @@ public:
             [&](char* p) { return putScriptTextRun(p, text, m_table); });
     }
 
-    // A constant: a few units, none of them escaped.
+    // A constant: too few units for an ASCII run to pay.
     template<std::size_t N>
     [[gnu::always_inline]] inline void text(std::size_t column, const char16_t (&text)[N])
     {
@@ -472,8 +472,7 @@ private:
     const std::size_t m_columns;
     const UnitBytes* const m_table = unitTable<putAscii<kScriptEscapes>, putAboveEscaped>();
     // Written before it is read: no need to clear it.
-    std::array<char, kStackBytes + kSlack>
-        m_bytes; // NOLINT(cppcoreguidelines-pro-type-member-init)
+    std::array<char, kStackBytes + kSlack> m_bytes;
     char* m_p = m_bytes.data();
 };
 
