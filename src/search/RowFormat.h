@@ -23,6 +23,8 @@
 //                                             characters that put(p) writes at
 //                                             p (of the sink's character
 //                                             type), then unit.
+// The rule's constant texts come as string literals, which a sink may take
+// as arrays of known length.
 namespace kumoroku::row_format {
 
 using namespace std::string_view_literals;
