@@ -5,7 +5,8 @@
 // file (whole records of two ISPs with shared and other access points, header
 // records, CR, LF and CRLF, quotes and quoted line breaks, lone lead bytes,
 // blank lines, lines over many chunks and one over the reader's bound), so
-// that every kind of border lands at chunk edges.
+// that every kind of border lands at chunk edges. Every row's script TSV,
+// written straight from its record, is checked against its row's.
 
 #include "FuzzSupport.h"
 #include "data/IspRecordReader.h"
@@ -27,9 +28,15 @@ namespace {
 using namespace kumoroku;
 
 // Every column, the estimate and the total; the separator tells the first
-// row.
+// row. On the way, the script TSV written straight from the record must be
+// the line of its row.
 void encodeRow(std::string& out, const ListedRow& row, bool first)
 {
+    std::string straight;
+    appendRow(straight, RowDialect::ScriptTsv, row, RowColumns::WithTotal);
+    std::string viaRow;
+    appendRow(viaRow, RowDialect::ScriptTsv, row.row(), RowColumns::WithTotal);
+    FUZZ_CHECK(straight == viaRow);
     appendJsonRow(out, row.row(), first, RowColumns::WithTotal);
 }
 
