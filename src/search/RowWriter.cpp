@@ -324,58 +324,10 @@ constexpr char* putLineEnd(char* p, const DialectRules& rules)
     return p;
 }
 
-// A line of cells in one piece, with room for the separators, the line end
-// and the worst case of every text. The command line writes one for every
-// listed row: Cells is a span of texts or a row's.
-template<typename Cells>
-std::size_t cellUnits(const Cells& cells)
-{
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        units += std::u16string_view(cells[i]).size();
-    return units;
-}
-
-// The line in one piece, with room for the separators, the line end and the
-// worst case of every cell (its units and cellExtra bytes); put(p, cell)
-// writes one cell at p. Inline where it is called, so that the script TSV's
-// separator and line end are constants there.
-template<typename Cells, typename Put>
-[[gnu::always_inline]] inline void appendLine(std::string& out, const DialectRules& rules,
-    const Cells& cells, std::size_t cellExtra, const Put& put)
-{
-    const std::size_t maxBytes = cellUnits(cells) * kMaxBytesPerUnit
-        + cells.size() * (1 + cellExtra) + rules.lineEnd.size();
-    appendWritten(out, maxBytes, [&](char* p) {
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            if (i != 0)
-                *p++ = static_cast<char>(rules.separator);
-            p = put(p, std::u16string_view(cells[i]));
-        }
-        return putLineEnd(p, rules);
-    });
-}
-
-template<typename Cells>
-void appendCells(std::string& out, RowDialect dialect, const Cells& cells)
-{
-    const DialectRules& rules = rulesOf(dialect);
-    if (!rules.quoted) {
-        const UnitBytes* const table = unitTable<putAscii<kScriptEscapes>, putAboveEscaped>();
-        appendLine(out, kScriptTsv, cells, 0,
-            [&](char* p, std::u16string_view cell) { return putScriptTextRun(p, cell, table); });
-        return;
-    }
-    const CellTables tables { unitTable<putAscii<kCellEscapes>, putAboveEscaped>(),
-        unitTable<putAscii<kQuotedCellEscapes>, putAboveEscaped>() };
-    appendLine(out, rules, cells, kCellExtra,
-        [&](char* p, std::u16string_view cell) { return putQuotable(p, rules, cell, tables); });
-}
-
-// The script TSV's line of a listed record, its columns written as they
-// come straight into UTF-8: the cells, escapes, separator and line end of
-// appendCells, without a row in between. The line is put together on the
-// stack, a text too long for it straight into out.
+// The script TSV's line, its cells written as they come: a row's texts, or
+// a listed record's columns straight into UTF-8 without a row in between.
+// The line is put together on the stack, a text too long for it straight
+// into out.
 class ScriptTsvColumns final
 {
 public:
@@ -475,6 +427,51 @@ private:
     std::array<char, kStackBytes + kSlack> m_bytes;
     char* m_p = m_bytes.data();
 };
+
+// The units of a line's cells: Cells is a span of texts or a row's.
+template<typename Cells>
+std::size_t cellUnits(const Cells& cells)
+{
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        units += std::u16string_view(cells[i]).size();
+    return units;
+}
+
+// A quoting dialect's line in one piece, with room for the separators, the
+// line end and the worst case of every cell (its units and kCellExtra
+// bytes); put(p, cell) writes one cell at p.
+template<typename Cells, typename Put>
+void appendLine(std::string& out, const DialectRules& rules, const Cells& cells, const Put& put)
+{
+    const std::size_t maxBytes = cellUnits(cells) * kMaxBytesPerUnit
+        + cells.size() * (1 + kCellExtra) + rules.lineEnd.size();
+    appendWritten(out, maxBytes, [&](char* p) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (i != 0)
+                *p++ = static_cast<char>(rules.separator);
+            p = put(p, std::u16string_view(cells[i]));
+        }
+        return putLineEnd(p, rules);
+    });
+}
+
+template<typename Cells>
+void appendCells(std::string& out, RowDialect dialect, const Cells& cells)
+{
+    const DialectRules& rules = rulesOf(dialect);
+    if (!rules.quoted) {
+        ScriptTsvColumns line(out, cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            line.text(i, std::u16string_view(cells[i]));
+        line.finish();
+        return;
+    }
+    const CellTables tables { unitTable<putAscii<kCellEscapes>, putAboveEscaped>(),
+        unitTable<putAscii<kQuotedCellEscapes>, putAboveEscaped>() };
+    appendLine(out, rules, cells,
+        [&](char* p, std::u16string_view cell) { return putQuotable(p, rules, cell, tables); });
+}
 
 // The texts of a row as one line's cells.
 struct RowCells
