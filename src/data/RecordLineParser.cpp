@@ -162,21 +162,21 @@ std::size_t RecordLineParser::decodeAndSplit(std::string_view line)
     if (m_decoded.size() < line.size())
         m_decoded.resize(line.size());
     char16_t* const text = m_decoded.data();
-    // Not cleared: only the first found are read, and clearing shows.
-    std::array<const char16_t*, kValueCount> commas;
+    // Each comma ends a value, up to the last value's; what follows that is
+    // not read.
     std::size_t found = 0;
+    const char16_t* start = text;
     const char16_t* const end = text::decodeCp932Marking<','>(
         text::cp932Tables(), line, text, [&](const char16_t* comma) {
-            if (found < kValueCount)
-                commas[found++] = comma;
+            if (found < kValueCount) {
+                m_values[found++]
+                    = std::u16string_view(start, static_cast<std::size_t>(comma - start));
+                start = comma + 1;
+            }
         });
-    const char16_t* start = text;
+    if (found < kValueCount)
+        m_values[found] = std::u16string_view(start, static_cast<std::size_t>(end - start));
     const std::size_t count = std::min(found + 1, kValueCount);
-    for (std::size_t i = 0; i < count; ++i) {
-        const char16_t* const stop = i < found ? commas[i] : end;
-        m_values[i] = std::u16string_view(start, static_cast<std::size_t>(stop - start));
-        start = stop + 1;
-    }
     // A quote byte, like a comma byte, is always a quote of the text; few
     // lines have one, and only those need their values' starts looked at.
     if (std::memchr(line.data(), '"', line.size()) == nullptr)

@@ -22,53 +22,50 @@ public:
     {
     }
 
-    // Replaces the contents; cheaper than assign(), which allows for overlap.
-    void text(std::size_t column, std::u16string_view text)
+    // A record's text replaces the contents, cheaper than assign(), which
+    // allows for overlap; a constant's few units are copied inline, and the
+    // row's text mostly held one of the same length, which is left as it is.
+    void text(std::size_t column, row_format::ColumnText text)
     {
         std::u16string& out = m_at(column);
-        out.clear();
-        out.append(text);
-    }
-
-    // A constant text: its few units copied inline. The row's text mostly
-    // held one of the same length, which is then left as it is.
-    template<std::size_t N>
-    void text(std::size_t column, const char16_t (&text)[N])
-    {
-        std::u16string& out = m_at(column);
-        if (out.size() != N - 1)
-            out.resize(N - 1);
-        std::copy_n(text, N - 1, out.data());
+        if (!text.isConstant()) {
+            out.clear();
+            out.append(text.units);
+            return;
+        }
+        if (out.size() != text.units.size())
+            out.resize(text.units.size());
+        std::copy(text.units.begin(), text.units.end(), out.data());
     }
 
     // Sized once.
-    void joined(std::size_t column, std::initializer_list<std::u16string_view> pieces)
+    void joined(std::size_t column, std::initializer_list<row_format::ColumnText> pieces)
     {
         std::size_t size = 0;
-        for (const std::u16string_view piece : pieces)
-            size += piece.size();
+        for (const row_format::ColumnText& piece : pieces)
+            size += piece.units.size();
         std::u16string& out = m_at(column);
         out.resize(size);
         char16_t* p = out.data();
-        for (const std::u16string_view piece : pieces)
-            p = std::copy(piece.begin(), piece.end(), p);
+        for (const row_format::ColumnText& piece : pieces)
+            p = std::copy(piece.units.begin(), piece.units.end(), p);
     }
 
     // Sized once (mostly as it was) and written in place. Plain loops: the
     // pieces are too short for a library copy to pay.
     template<typename Put>
     [[gnu::always_inline]] inline void number(std::size_t column, std::size_t pad,
-        std::size_t length, const Put& put, std::u16string_view unit)
+        std::size_t length, const Put& put, row_format::ColumnText unit)
     {
         std::u16string& out = m_at(column);
-        if (const std::size_t size = pad + length + unit.size(); out.size() != size)
+        if (const std::size_t size = pad + length + unit.units.size(); out.size() != size)
             out.resize(size);
         char16_t* p = out.data();
         for (std::size_t i = 0; i < pad; ++i)
             *p++ = u' ';
         put(p);
         p += length;
-        for (const char16_t c : unit)
+        for (const char16_t c : unit.units)
             *p++ = c;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/IspRecord.h"
+#include "platform/text/JapaneseText.h"
 #include "search/ResultRow.h"
 #include "search/TextMatch.h"
 
@@ -10,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -17,17 +20,75 @@
 // every kind of row: a sink takes the columns in order and keeps them its own
 // way (the window's rows as UTF-16 texts, the script TSV straight as UTF-8,
 // without a row in between). A sink has
-//   text(column, std::u16string_view)         the column is that text;
-//   joined(column, {std::u16string_view...})  the pieces one after another;
+//   text(column, ColumnText)                  the column is that text;
+//   joined(column, {ColumnText...})           the pieces one after another;
 //   number(column, pad, length, put, unit)    pad blanks, then length ASCII
 //                                             characters that put(p) writes at
 //                                             p (of the sink's character
-//                                             type), then unit.
-// The rule's constant texts come as string literals, which a sink may take
-// as arrays of known length.
+//                                             type), then unit, a constant.
 namespace kumoroku::row_format {
 
 using namespace std::string_view_literals;
+
+// A text that a column shows: one of the record's, or a constant of the rule
+// (fixedText), which carries its UTF-8 form as well.
+struct ColumnText
+{
+    std::u16string_view units;
+    // A constant's UTF-8, which no format escapes, with kConstantBytes
+    // readable at its data; no data for a record's.
+    std::string_view utf8;
+
+    ColumnText(const std::u16string& recordText)
+        : units(recordText)
+    {
+    }
+    ColumnText(std::u16string_view recordText)
+        : units(recordText)
+    {
+    }
+    constexpr ColumnText(std::u16string_view constantUnits, std::string_view constantUtf8)
+        : units(constantUnits)
+        , utf8(constantUtf8)
+    {
+    }
+
+    constexpr bool isConstant() const { return utf8.data() != nullptr; }
+};
+
+// The UTF-8 of a constant is kept in this many bytes, so that a sink can
+// copy them whole, without a library call for a few bytes.
+inline constexpr std::size_t kConstantBytes = 32;
+
+// A constant text and its UTF-8, worked out when the program is built. Only
+// characters that every format writes as they are: printable ASCII but the
+// backslash and the quote, and the ranges of Japanese text.
+template<std::size_t N>
+struct ConstantText
+{
+    char16_t units[N] {};
+    char utf8[kConstantBytes] {};
+    std::size_t utf8Size = 0;
+
+    consteval ConstantText(const char16_t (&text)[N])
+    {
+        for (std::size_t i = 0; i + 1 < N; ++i) {
+            const char16_t c = text[i];
+            units[i] = c;
+            const bool ascii = c >= 0x20 && c < 0x7F && c != u'\\' && c != u'"';
+            const bool japanese = (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF);
+            if (!ascii && !japanese)
+                throw "a constant text with a character that some format escapes";
+            if (utf8Size + 3 > kConstantBytes)
+                throw "a constant text too long for its room";
+            utf8Size = static_cast<std::size_t>(text::writeUtf8(utf8 + utf8Size, c) - utf8);
+        }
+    }
+};
+
+template<ConstantText Text>
+inline constexpr ColumnText fixedText { { Text.units, std::size(Text.units) - 1 },
+    { Text.utf8, Text.utf8Size } };
 
 // Decimal text of a number into a small buffer (no allocation).
 template<typename Number>
@@ -76,15 +137,15 @@ void putDigits(Char* p, std::uint64_t value, std::size_t length)
 // number too long for the width is shown bare, without the unit.
 template<typename Sink, typename Put>
 [[gnu::always_inline]] inline void aligned(Sink& out, std::size_t column, std::size_t length,
-    std::size_t width, std::u16string_view unit, const Put& put)
+    std::size_t width, ColumnText unit, const Put& put)
 {
     const bool bare = length > width;
-    out.number(column, bare ? 0 : width - length, length, put, bare ? std::u16string_view() : unit);
+    out.number(column, bare ? 0 : width - length, length, put, bare ? fixedText<u""> : unit);
 }
 
 template<typename Sink>
-void aligned(Sink& out, std::size_t column, std::string_view number, std::size_t width,
-    std::u16string_view unit)
+void aligned(
+    Sink& out, std::size_t column, std::string_view number, std::size_t width, ColumnText unit)
 {
     aligned(out, column, number.size(), width, unit, [&](auto* p) {
         for (const char c : number)
@@ -97,7 +158,7 @@ void aligned(Sink& out, std::size_t column, std::string_view number, std::size_t
 // unit known there.
 template<typename Sink>
 [[gnu::always_inline]] inline void aligned(
-    Sink& out, std::size_t column, std::int64_t value, std::size_t width, std::u16string_view unit)
+    Sink& out, std::size_t column, std::int64_t value, std::size_t width, ColumnText unit)
 {
     if (value < 0) {
         std::array<char, 32> buffer {};
@@ -113,8 +174,7 @@ template<typename Sink>
 // exponential only from there), and the integer conversion is far cheaper.
 // Not for -0, which shows its sign.
 template<typename Sink>
-void aligned(
-    Sink& out, std::size_t column, float value, std::size_t width, std::u16string_view unit)
+void aligned(Sink& out, std::size_t column, float value, std::size_t width, ColumnText unit)
 {
     if (!std::signbit(value) && value < 10000.0F) {
         const auto whole = static_cast<std::int32_t>(value);
@@ -130,20 +190,20 @@ void aligned(
 template<typename Sink>
 void amount(Sink& out, std::size_t column, std::int64_t yen, std::size_t width)
 {
-    aligned(out, column, yen, width, u"円");
+    aligned(out, column, yen, width, fixedText<u"円">);
 }
 
-inline std::u16string_view planTypeText(std::int32_t planType)
+inline ColumnText planTypeText(std::int32_t planType)
 {
     switch (planType) {
     case 1:
-        return u"固定";
+        return fixedText<u"固定">;
     case 2:
-        return u"固従";
+        return fixedText<u"固従">;
     case 3:
-        return u"従量";
+        return fixedText<u"従量">;
     default:
-        return u"他";
+        return fixedText<u"他">;
     }
 }
 
@@ -152,19 +212,19 @@ void period(Sink& out, std::size_t column, std::int32_t months)
 {
     switch (months) {
     case 0:
-        out.text(column, u"");
+        out.text(column, fixedText<u"">);
         return;
     case 1:
-        out.text(column, u"月");
+        out.text(column, fixedText<u"月">);
         return;
     case 12:
-        out.text(column, u"年");
+        out.text(column, fixedText<u"年">);
         return;
     default: {
         // As wide as its digits: never padded, never bare.
         std::array<char, 32> buffer {};
         const std::string_view digits = decimalText(months, buffer);
-        aligned(out, column, digits, digits.size(), u"ヶ月");
+        aligned(out, column, digits, digits.size(), fixedText<u"ヶ月">);
     }
     }
 }
@@ -173,43 +233,84 @@ template<typename Sink>
 void meter(Sink& out, std::size_t column, const IspRecord& listed)
 {
     if (listed.MeterYen.empty()) {
-        out.text(column, u"-");
+        out.text(column, fixedText<u"-">);
         return;
     }
     if (showsChargePerCall(listed)) {
-        out.text(column, u"300円/回");
+        out.text(column, fixedText<u"300円/回">);
         return;
     }
     // A one-minute unit reads 円/分, not 円/1分.
-    const std::u16string_view minutes
-        = listed.MeterMinutes != u"1"sv ? std::u16string_view(listed.MeterMinutes) : u"";
-    out.joined(column, { listed.MeterYen, u"円/", minutes, u"分" });
+    const ColumnText minutes
+        = listed.MeterMinutes != u"1"sv ? ColumnText(listed.MeterMinutes) : fixedText<u"">;
+    out.joined(column, { listed.MeterYen, fixedText<u"円/">, minutes, fixedText<u"分"> });
 }
 
 template<typename Sink>
 void payment(Sink& out, std::size_t column, const IspRecord& listed)
 {
-    std::u16string_view card;
+    ColumnText card = fixedText<u"">;
     if (listed.CardPay == u"1"sv)
-        card = u"カード";
+        card = fixedText<u"カード">;
     else if (listed.CardPay == u"2"sv)
-        card = u"他";
+        card = fixedText<u"他">;
     else if (listed.CardPay == u"3"sv)
-        card = u"カード/他";
+        card = fixedText<u"カード/他">;
 
-    const bool noCard = card.empty();
-    std::u16string_view bank;
+    const bool noCard = card.units.empty();
+    ColumnText bank = fixedText<u"">;
     if (listed.BankPay == u"1"sv)
-        bank = noCard ? u"振込 " : u"/振込";
+        bank = noCard ? fixedText<u"振込 "> : fixedText<u"/振込">;
     else if (listed.BankPay == u"2"sv)
-        bank = noCard ? u"引落し" : u"/引落し";
+        bank = noCard ? fixedText<u"引落し"> : fixedText<u"/引落し">;
     else if (listed.BankPay == u"3"sv)
-        bank = noCard ? u"振込/引落し" : u"/振込/引落し";
+        bank = noCard ? fixedText<u"振込/引落し"> : fixedText<u"/振込/引落し">;
 
-    if (noCard && bank.empty())
-        out.text(column, u"調査中");
+    if (noCard && bank.units.empty())
+        out.text(column, fixedText<u"調査中">);
     else
         out.joined(column, { card, bank });
+}
+
+// The two ISDN columns of a record's speeds: ISDN1 shows 57.6 or 38.4,
+// ISDN2 128 or 64.
+struct IsdnColumns
+{
+    ColumnText isdn1 = fixedText<u"">;
+    ColumnText isdn2 = fixedText<u"">;
+};
+
+// A provider's plans mostly share their speeds, and the needles cost more
+// than the texts are long: each thread keeps its last answer with the text
+// it came from.
+inline const IsdnColumns& isdnColumns(std::u16string_view speeds)
+{
+    struct Last
+    {
+        std::u16string speeds;
+        IsdnColumns columns;
+        bool known = false;
+    };
+    thread_local Last last;
+    if (last.known && sameText(speeds, last.speeds))
+        return last.columns;
+    const auto& isdn = isdnNeedles();
+    IsdnColumns& columns = last.columns;
+    if (isdn.isdn576.foundIn(speeds))
+        columns.isdn1 = fixedText<u"57.6">;
+    else if (isdn.isdn384.foundIn(speeds))
+        columns.isdn1 = fixedText<u"38.4">;
+    else
+        columns.isdn1 = fixedText<u"">;
+    if (isdn.isdn128.foundIn(speeds))
+        columns.isdn2 = fixedText<u"128">;
+    else if (isdn.isdn64.foundIn(speeds))
+        columns.isdn2 = fixedText<u" 64">;
+    else
+        columns.isdn2 = fixedText<u"">;
+    last.speeds.assign(speeds);
+    last.known = true;
+    return columns;
 }
 
 // The sixteen columns of a listed record (Name already in half-width form)
@@ -227,44 +328,34 @@ void formatColumns(const IspRecord& listed, std::int32_t monthlyAmount, Sink& ou
         amount(out, 4, listed.Fee, 6);
         period(out, 5, listed.PeriodMonths);
     } else {
-        out.text(3, u"-");
-        out.text(4, u"-");
-        out.text(5, u"-");
+        out.text(3, fixedText<u"-">);
+        out.text(4, fixedText<u"-">);
+        out.text(5, fixedText<u"-">);
     }
 
     if (listed.PlanType == 2)
-        aligned(out, 6, listed.BaseHours, 4, u"時間");
+        aligned(out, 6, listed.BaseHours, 4, fixedText<u"時間">);
     else
-        out.text(6, u"-");
+        out.text(6, fixedText<u"-">);
 
     meter(out, 7, listed);
     out.text(8, listed.AnalogSpeed);
 
-    const auto& isdn = isdnNeedles();
-    if (isdn.isdn576.foundIn(listed.IsdnSpeeds))
-        out.text(9, u"57.6");
-    else if (isdn.isdn384.foundIn(listed.IsdnSpeeds))
-        out.text(9, u"38.4");
-    else
-        out.text(9, u"");
-    if (isdn.isdn128.foundIn(listed.IsdnSpeeds))
-        out.text(10, u"128");
-    else if (isdn.isdn64.foundIn(listed.IsdnSpeeds))
-        out.text(10, u" 64");
-    else
-        out.text(10, u"");
+    const IsdnColumns& isdn = isdnColumns(listed.IsdnSpeeds);
+    out.text(9, isdn.isdn1);
+    out.text(10, isdn.isdn2);
 
     if (listed.HomepageMB == 0)
-        out.text(11, u"");
+        out.text(11, fixedText<u"">);
     else if (listed.HomepageMB == 999)
-        out.text(11, u"無制限");
+        out.text(11, fixedText<u"無制限">);
     else
-        aligned(out, 11, std::int64_t { listed.HomepageMB }, 4, u"MB");
+        aligned(out, 11, std::int64_t { listed.HomepageMB }, 4, fixedText<u"MB">);
 
     if (listed.CgiFlag == 1)
-        out.text(12, u"可");
+        out.text(12, fixedText<u"可">);
     else
-        out.text(12, u"");
+        out.text(12, fixedText<u"">);
     payment(out, 13, listed);
     out.text(14, listed.Remarks);
     out.text(15, listed.Url);

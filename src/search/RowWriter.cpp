@@ -339,31 +339,29 @@ public:
     ScriptTsvColumns(const ScriptTsvColumns&) = delete;
     ScriptTsvColumns& operator=(const ScriptTsvColumns&) = delete;
 
-    // A record's text (or one the rule picked): it may start in ASCII.
-    [[gnu::always_inline]] inline void text(std::size_t column, std::u16string_view text)
+    // A record's text, which may start in ASCII, or a constant, copied in
+    // its UTF-8 form.
+    [[gnu::always_inline]] inline void text(std::size_t column, row_format::ColumnText text)
     {
-        cell(column, text.size() * kMaxBytesPerUnit,
-            [&](char* p) { return putScriptTextRun(p, text, m_table); });
-    }
-
-    // A constant: too few units for an ASCII run to pay.
-    template<std::size_t N>
-    [[gnu::always_inline]] inline void text(std::size_t column, const char16_t (&text)[N])
-    {
-        cell(column, (N - 1) * kMaxBytesPerUnit, [&](char* p) {
-            return putScriptText(p, { text, N - 1 }, m_table);
-        });
+        if (text.isConstant()) {
+            cell(column, row_format::kConstantBytes, [&](char* p) { return putConstant(p, text); });
+            return;
+        }
+        cell(column, text.units.size() * kMaxBytesPerUnit,
+            [&](char* p) { return putScriptTextRun(p, text.units, m_table); });
     }
 
     [[gnu::always_inline]] inline void joined(
-        std::size_t column, std::initializer_list<std::u16string_view> pieces)
+        std::size_t column, std::initializer_list<row_format::ColumnText> pieces)
     {
-        std::size_t units = 0;
-        for (const std::u16string_view piece : pieces)
-            units += piece.size();
-        cell(column, units * kMaxBytesPerUnit, [&](char* p) {
-            for (const std::u16string_view piece : pieces)
-                p = putScriptText(p, piece, m_table);
+        std::size_t maxBytes = 0;
+        for (const row_format::ColumnText& piece : pieces)
+            maxBytes += piece.isConstant() ? row_format::kConstantBytes
+                                           : piece.units.size() * kMaxBytesPerUnit;
+        cell(column, maxBytes, [&](char* p) {
+            for (const row_format::ColumnText& piece : pieces)
+                p = piece.isConstant() ? putConstant(p, piece)
+                                       : putScriptText(p, piece.units, m_table);
             return p;
         });
     }
@@ -371,13 +369,13 @@ public:
     // The blanks and the digits are ASCII that nothing escapes.
     template<typename Put>
     [[gnu::always_inline]] inline void number(std::size_t column, std::size_t pad,
-        std::size_t length, const Put& digits, std::u16string_view unit)
+        std::size_t length, const Put& digits, row_format::ColumnText unit)
     {
-        cell(column, pad + length + unit.size() * kMaxBytesPerUnit, [&](char* p) {
+        cell(column, pad + length + row_format::kConstantBytes, [&](char* p) {
             for (std::size_t i = 0; i < pad; ++i)
                 *p++ = ' ';
             digits(p);
-            return putScriptText(p + length, unit, m_table);
+            return putConstant(p + length, unit);
         });
     }
 
@@ -388,6 +386,13 @@ public:
     }
 
 private:
+    // Copied whole: the room of a constant is kConstantBytes.
+    [[gnu::always_inline]] static inline char* putConstant(char* p, row_format::ColumnText text)
+    {
+        std::memcpy(p, text.utf8.data(), row_format::kConstantBytes);
+        return p + text.utf8.size();
+    }
+
     // One column, after its separator; a column past those written is
     // dropped. The columns come in order.
     template<typename Write>

@@ -120,6 +120,36 @@ const ColumnCase kServiceCases[] = {
 INSTANTIATE_TEST_SUITE_P(Services, ResultRowColumnTest, ::testing::ValuesIn(kServiceCases),
     [](const auto& testCase) { return std::string(testCase.param.label); });
 
+// The ISDN columns of one record after another: what one record's speeds
+// gave must never be shown for the next one's, of the same length or not.
+TEST(ResultRowTest, isdnColumnsFollowEachRecordInTurn)
+{
+    struct Case
+    {
+        std::u16string_view speeds;
+        std::u16string_view isdn1;
+        std::u16string_view isdn2;
+    };
+    const Case cases[] = {
+        { u"57.6", u"57.6", u"" },
+        { u"38.4", u"38.4", u"" },
+        { u"57.6", u"57.6", u"" },
+        { u"64/128", u"", u"128" },
+        { u"64/129", u"", u" 64" },
+        { u"", u"", u"" },
+        { u"38.4/64", u"38.4", u" 64" },
+        { u"38.4/64", u"38.4", u" 64" },
+        { u"57.6", u"57.6", u"" },
+    };
+    IspRecord record = recordNamed(rowRecords(), u"ISDN_ALL_LOW");
+    for (const Case& c : cases) {
+        record.IsdnSpeeds = c.speeds;
+        const ResultRow row = formatResultRow(record, 0);
+        EXPECT_EQ(utf8(row.columns[Isdn1Text]), utf8(c.isdn1)) << utf8(c.speeds);
+        EXPECT_EQ(utf8(row.columns[Isdn2Text]), utf8(c.isdn2)) << utf8(c.speeds);
+    }
+}
+
 std::vector<std::string> columnsOf(const ResultRow& row)
 {
     std::vector<std::string> columns;

@@ -214,7 +214,7 @@ inline void appendCodePoint(std::u16string& out, char32_t c)
 }
 
 // Writes c as UTF-8 at p, which has room for four bytes, and returns the end.
-inline char* writeUtf8(char* p, char32_t c)
+constexpr char* writeUtf8(char* p, char32_t c)
 {
     if (c < 0x80) {
         *p++ = static_cast<char>(c);
