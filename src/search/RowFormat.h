@@ -6,6 +6,7 @@
 #include "search/TextMatch.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -98,13 +99,25 @@ std::string_view decimalText(Number value, std::array<char, 32>& buffer)
     return { buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()) };
 }
 
-// The number of decimal digits of a value that is not negative.
+// The number of decimal digits of a value that is not negative: from its
+// bit width (log10(2) is close to 1233/4096), one less where the value is
+// below the power of ten that guess reaches.
 inline std::size_t digitCount(std::uint64_t value)
 {
-    std::size_t count = 1;
-    for (std::uint64_t bound = 10; value >= bound && count < 20; bound *= 10)
-        ++count;
-    return count;
+    static constexpr std::array<std::uint64_t, 20> kPowers = [] {
+        std::array<std::uint64_t, 20> powers {};
+        std::uint64_t power = 1;
+        for (std::uint64_t& p : powers) {
+            p = power;
+            power *= 10;
+        }
+        return powers;
+    }();
+    // 0 has one digit as 1 has; setting the lowest bit never reaches the
+    // next power of ten, which is even.
+    const std::uint64_t v = value | 1;
+    const auto guess = static_cast<std::size_t>((std::bit_width(v) * 1233) >> 12);
+    return guess + 1 - static_cast<std::size_t>(v < kPowers[guess]);
 }
 
 // The digits of value, which has length of them, written at p from the last,

@@ -372,8 +372,12 @@ public:
         std::size_t length, const Put& digits, row_format::ColumnText unit)
     {
         cell(column, pad + length + row_format::kConstantBytes, [&](char* p) {
-            for (std::size_t i = 0; i < pad; ++i)
-                *p++ = ' ';
+            // Eight blanks at a time (the columns are narrower than eight):
+            // what follows the pad writes over those past it, which the
+            // room of the unit holds.
+            for (std::size_t done = 0; done < pad; done += 8)
+                std::memcpy(p + done, "        ", 8);
+            p += pad;
             digits(p);
             return putConstant(p + length, unit);
         });

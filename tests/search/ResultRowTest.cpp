@@ -2,7 +2,11 @@
 
 #include "Fixtures.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace kumoroku {
@@ -119,6 +123,25 @@ const ColumnCase kServiceCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Services, ResultRowColumnTest, ::testing::ValuesIn(kServiceCases),
     [](const auto& testCase) { return std::string(testCase.param.label); });
+
+// An amount is right-aligned by its count of digits: on both sides of every
+// power of ten, and at the largest amounts.
+TEST(ResultRowTest, amountsAlignOnBothSidesOfEveryPowerOfTen)
+{
+    std::vector<std::int64_t> values { 0, std::numeric_limits<std::int64_t>::max() };
+    for (std::int64_t power = 1; power <= 1'000'000'000'000'000'000; power *= 10) {
+        values.push_back(power - 1);
+        values.push_back(power);
+        if (power == 1'000'000'000'000'000'000)
+            break;
+    }
+    for (const std::int64_t value : values) {
+        const std::string digits = std::to_string(value);
+        const std::string expected
+            = std::string(20 - std::min<std::size_t>(digits.size(), 20), ' ') + digits + "円";
+        EXPECT_EQ(utf8(amountText(value, 20)), expected) << value;
+    }
+}
 
 // The ISDN columns of one record after another: what one record's speeds
 // gave must never be shown for the next one's, of the same length or not.
