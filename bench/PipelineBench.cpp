@@ -2,12 +2,11 @@
 // libmspack, glibc iconv and glibc wcwidth as yardsticks. The files come from bench/run.sh:
 // KUMOROKU_BENCH_DATA names the folder holding plain-N.dat and szdd-N.dat.
 
-#include "data/IspRecordReader.h"
+#include "data/IspRecord.h"
 #include "data/WorkingCopy.h"
 #include "platform/SzddFile.h"
 #include "platform/text/CellWidth.h"
 #include "platform/text/JapaneseText.h"
-#include "search/RecordFilter.h"
 #include "search/ResultRow.h"
 #include "search/RowWriter.h"
 #include "search/SearchCriteria.h"
@@ -241,27 +240,39 @@ struct Listed
     std::vector<ResultRow> rows;
 };
 
-// The records that the default search lists, as the search loop finds them;
-// read once for each file.
+// Keeps each listed record with its amount and row.
+class ListedKeeper final : public SearchLoopHooks
+{
+public:
+    explicit ListedKeeper(Listed& listed)
+        : m_listed(listed)
+    {
+    }
+
+    void rowListed(const ListedRow& row, std::int32_t, std::int32_t) override
+    {
+        m_listed.records.push_back(row.record());
+        m_listed.amounts.push_back(row.monthlyAmount());
+        m_listed.rows.push_back(row.row());
+    }
+
+private:
+    Listed& m_listed;
+};
+
+// The records that the default search lists, found by the search loop
+// itself; read once for each file.
 const Listed& listedOf(const fs::path& plain)
 {
     static std::map<fs::path, Listed> read;
     if (const auto found = read.find(plain); found != read.end())
         return found->second;
     Listed& listed = read[plain];
-    RecordFilter filter(ReadSearchCriteria(CriteriaControls {}));
-    IspRecordReader reader;
-    if (!reader.open(plain))
+    SearchRun run(ReadSearchCriteria(CriteriaControls {}));
+    if (!run.open(plain))
         return listed;
-    IspRecord record;
-    while (!reader.atEnd() && reader.read(record)) {
-        if (!filter.apply(record))
-            continue;
-        listed.records.push_back(record);
-        listed.amounts.push_back(filter.monthlyAmount());
-        listed.rows.push_back(formatResultRow(record, filter.monthlyAmount()));
-        filter.remember(record);
-    }
+    ListedKeeper keeper(listed);
+    run.runRecordLoop(keeper);
     return listed;
 }
 

@@ -635,16 +635,23 @@ ParallelSearch::ParallelSearch(const SearchCriteria& criteria, RowEncoder encode
 {
 }
 
-ParallelSearch::Outcome ParallelSearch::run(
-    const Source& source, const OutputSink& sink, const StopTest& keepGoing)
+unsigned ParallelSearch::workerCount(unsigned threads, unsigned processors)
 {
-    const unsigned processors = std::max(1U, std::thread::hardware_concurrency());
-    unsigned threads = m_options.threads == 0 ? processors : m_options.threads;
+    if (threads == 0)
+        threads = processors;
     // The source is a thread too, busy for half of a run on all processors
     // or more: with a worker on every processor one of them keeps taking
     // the source's, and the ordered merge waits for whichever is held back.
     if (threads >= processors && processors > 2)
-        threads = processors - 1;
+        return processors - 1;
+    return threads;
+}
+
+ParallelSearch::Outcome ParallelSearch::run(
+    const Source& source, const OutputSink& sink, const StopTest& keepGoing)
+{
+    const unsigned threads
+        = workerCount(m_options.threads, std::max(1U, std::thread::hardware_concurrency()));
     Run run(m_criteria, m_encoder, m_options, threads);
 
     Outcome outcome;

@@ -90,6 +90,11 @@ public:
     // The same over content already in memory.
     Outcome run(std::string_view content, const OutputSink& sink, const StopTest& keepGoing);
 
+    // The workers that run for threads asked (0: one for each processor): on
+    // more than two processors, one fewer than the processors when they would
+    // take every one, so that the source keeps one of its own.
+    static unsigned workerCount(unsigned threads, unsigned processors);
+
 private:
     SearchCriteria m_criteria;
     RowEncoder m_encoder;

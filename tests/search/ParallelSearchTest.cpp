@@ -540,5 +540,33 @@ TEST(ParallelSearch, RethrowsAFailureOnAWorker)
         std::bad_alloc);
 }
 
+// The source keeps a processor of its own once the workers would take them
+// all; on one or two processors, and below the count, the threads asked run.
+TEST(ParallelSearch, LeavesTheSourceAProcessorOnceTheWorkersWouldTakeThemAll)
+{
+    struct Case
+    {
+        unsigned threads;
+        unsigned processors;
+        unsigned workers;
+    };
+    const Case cases[] = {
+        { 0, 15, 14 },
+        { 15, 15, 14 },
+        { 1024, 15, 14 },
+        { 14, 15, 14 },
+        { 13, 15, 13 },
+        { 1, 15, 1 },
+        { 0, 3, 2 },
+        { 0, 2, 2 },
+        { 5, 2, 5 },
+        { 0, 1, 1 },
+        { 4, 1, 4 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParallelSearch::workerCount(c.threads, c.processors), c.workers)
+            << c.threads << " threads on " << c.processors << " processors";
+}
+
 } // namespace
 } // namespace kumoroku
