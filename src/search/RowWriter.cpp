@@ -85,7 +85,9 @@ template<auto Ascii, auto Above>
     while (unit != end) {
         std::uint64_t bytes;
         std::memcpy(&bytes, table[*unit].data(), sizeof bytes);
-        const auto size = static_cast<unsigned char>(table[*unit].back());
+        // The count is the entry's last byte: the top one of the same load.
+        const auto size = static_cast<unsigned>(
+            std::endian::native == std::endian::little ? bytes >> 56 : bytes & 0xFF);
         if (size != 0) [[likely]] {
             std::memcpy(p, &bytes, sizeof bytes);
             p += size;
