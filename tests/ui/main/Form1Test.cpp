@@ -536,6 +536,10 @@ private slots:
     void tabsKeepValues()
     {
         Form1& w = *m_window;
+        // Where the focus goes is asked below: the window must be the active
+        // one, which no window manager makes it on a bare display.
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         QTabBar* bar = w.TabRTF()->tabBar();
         w.Place1()->setText(QStringLiteral("045"));
         const std::array<int, 4> topics { 15, 16, 17, 18 };
