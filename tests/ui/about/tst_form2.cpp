@@ -335,6 +335,8 @@ void Form2Test::onlyOkCloses()
 {
     Form2 dialog(tmpPath(QStringLiteral("none.dat")));
     dialog.show();
+    // As exec() does it: on a bare display nothing else would.
+    dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("Command1"));
     auto* date = dialog.findChild<QLineEdit*>(QStringLiteral("DataDate"));

@@ -704,6 +704,8 @@ void HelpTest::backAndForward()
             .replace("<p>more 79</p>", "<p><a href=\"#contents\">to contents</a></p>"));
     HelpViewer viewer(HelpRequest { file, 0 });
     viewer.show();
+    // As the viewer's program does: on a bare display nothing else would.
+    viewer.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&viewer));
     QTextBrowser& browser = *viewer.browser();
     QScrollBar& bar = *browser.verticalScrollBar();

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -35,10 +36,12 @@ using kumoroku::testing::writeDataFile;
 namespace {
 
 // Bounded: a loaded machine must fail a case, not hang the whole test.
+// Looked for once, on the first call: a test may empty PATH while it types.
 bool xdotool(const QStringList& arguments)
 {
+    static const QString program = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
+    process.start(program, arguments);
     if (!process.waitForFinished(10000)) {
         process.kill();
         process.waitForFinished();
@@ -93,6 +96,48 @@ private:
     QTimer m_timer;
 };
 
+// Types key through the X server once the modal dialog of the given kind
+// has been on the screen a moment, with the pointer away; a dialog still
+// there seconds later did not get it and is closed, so the test goes on.
+class KeyWhenShown final : public QObject
+{
+public:
+    KeyWhenShown(std::function<bool(QWidget*)> isIt, QString key)
+        : m_isIt(std::move(isIt))
+        , m_key(std::move(key))
+    {
+        m_timer.setInterval(50);
+        connect(&m_timer, &QTimer::timeout, this, &KeyWhenShown::poll);
+        m_timer.start();
+    }
+
+    bool typed = false;
+    bool leftOpen = false;
+
+private:
+    void poll()
+    {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !m_isIt(dialog) || dialog->windowHandle() == nullptr
+            || !dialog->windowHandle()->isExposed())
+            return;
+        ++m_seen;
+        if (m_seen == 4) {
+            movePointerAway();
+            typed = xdotool({ QStringLiteral("key"), m_key });
+        } else if (m_seen == 4 + 60) {
+            m_timer.stop();
+            leftOpen = true;
+            dialog->reject();
+        }
+    }
+
+    std::function<bool(QWidget*)> m_isIt;
+    QString m_key;
+    int m_seen = 0;
+    QTimer m_timer;
+};
+
 } // namespace
 
 class FocusTest final : public QObject
@@ -128,6 +173,57 @@ private slots:
         movePointerAway();
         QVERIFY(xdotool({ QStringLiteral("type"), QStringLiteral("03") }));
         QTRY_COMPARE_WITH_TIMEOUT(w.Place1()->text(), QStringLiteral("03"), 3000);
+    }
+
+    // A dialog shown from the keyboard takes the keys while it is up: with no
+    // window manager nothing else hands it the focus.
+    void dialogsTakeTheKeysWhileShown_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("about dialog, Enter") << "about"
+                                             << "Return";
+        QTest::newRow("no browser box, Enter") << "browser"
+                                               << "Return";
+        QTest::newRow("save dialog, Esc") << "save"
+                                          << "Escape";
+    }
+
+    void dialogsTakeTheKeysWhileShown()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, key);
+        Form1& w = *m_window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(xdotool({ QStringLiteral("windowfocus"), QString::number(w.winId()) }));
+        QTRY_VERIFY(w.isActiveWindow());
+        if (dialog == QLatin1String("about")) {
+            KeyWhenShown typist([&](QWidget* d) { return d->parentWidget() == &w; }, key);
+            w.mnuHelpVer()->trigger();
+            QVERIFY(typist.typed);
+            QVERIFY(!typist.leftOpen);
+        } else if (dialog == QLatin1String("browser")) {
+            w.listModel()->appendRow(makeRow({ u"ISP" }, u"http://isp-a.example/"));
+            w.ListView1()->selectionModel()->setCurrentIndex(w.listModel()->index(0, 0),
+                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            const QByteArray path = qgetenv("PATH");
+            qputenv("PATH", QByteArray(KUMOROKU_TEST_TMP));
+            qunsetenv("BROWSER");
+            KeyWhenShown typist(
+                [](QWidget* d) { return qobject_cast<QMessageBox*>(d) != nullptr; }, key);
+            w.ListView1_MouseDown(Qt::LeftButton);
+            qputenv("PATH", path);
+            QVERIFY(typist.typed);
+            QVERIFY(!typist.leftOpen);
+        } else {
+            w.listModel()->appendRow(makeRow({ u"ISP" }));
+            KeyWhenShown typist(
+                [](QWidget* d) { return qobject_cast<QFileDialog*>(d) != nullptr; }, key);
+            w.mnuFileSave()->trigger();
+            QVERIFY(typist.typed);
+            QVERIFY(!typist.leftOpen);
+        }
     }
 
     void keysComeBackWhenADialogHides_data()
