@@ -139,6 +139,10 @@ float toFloat(std::u16string_view text)
 
 bool isBlankRecordLine(std::string_view line)
 {
+    // A record's line starts with its name: the first byte nearly always
+    // answers, without the library's search of a set.
+    if (!line.empty() && line.front() != ' ' && line.front() != '\t')
+        return false;
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
