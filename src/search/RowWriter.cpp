@@ -377,8 +377,9 @@ public:
             // Eight blanks at a time (the columns are narrower than eight):
             // what follows the pad writes over those past it, which the
             // room of the unit holds.
-            for (std::size_t done = 0; done < pad; done += 8)
-                std::memcpy(p + done, "        ", 8);
+            static constexpr std::array<char, 8> kBlanks { ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ' };
+            for (std::size_t done = 0; done < pad; done += kBlanks.size())
+                std::memcpy(p + done, kBlanks.data(), kBlanks.size());
             p += pad;
             digits(p);
             return putConstant(p + length, unit);

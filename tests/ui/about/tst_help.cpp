@@ -538,7 +538,7 @@ void HelpTest::longRunsAreBroken_data()
 {
     QTest::addColumn<QString>("html");
     const QString page = QStringLiteral("<p><a name=\"contents\">Contents</a></p>");
-    QTest::newRow("one word of 200 KB") << page + QString(200 * 1024, u'a');
+    QTest::newRow("one word of 200 KB") << page + QString(qsizetype { 200 } * 1024, u'a');
     QTest::newRow("200 words of 5,000")
         << page + (QString(5000, u'a') + QLatin1Char(' ')).repeated(200);
     QTest::newRow("a word across tags")

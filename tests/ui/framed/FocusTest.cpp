@@ -57,21 +57,20 @@ void movePointerAway()
         QString::number(screen.bottom() - 1) });
 }
 
-// Closes the modal dialog of the given kind once it is on the screen (and so
-// has had its chance at the focus), as its own button would.
-class CloseWhenShown final : public QObject
+// Watches for the modal dialog of the given kind while it is on the screen:
+// act(dialog, seen) runs on each look with how many looks have found it, and
+// answers whether to go on watching.
+class DialogWatch final : public QObject
 {
 public:
-    explicit CloseWhenShown(std::function<bool(QWidget*)> isIt, bool accept)
+    DialogWatch(std::function<bool(QWidget*)> isIt, std::function<bool(QDialog*, int)> act)
         : m_isIt(std::move(isIt))
-        , m_accept(accept)
+        , m_act(std::move(act))
     {
         m_timer.setInterval(50);
-        connect(&m_timer, &QTimer::timeout, this, &CloseWhenShown::poll);
+        connect(&m_timer, &QTimer::timeout, this, &DialogWatch::poll);
         m_timer.start();
     }
-
-    bool closed = false;
 
 private:
     void poll()
@@ -80,62 +79,65 @@ private:
         if (dialog == nullptr || !m_isIt(dialog) || dialog->windowHandle() == nullptr
             || !dialog->windowHandle()->isExposed())
             return;
-        if (++m_seen < 4) // a moment on the screen
-            return;
-        m_timer.stop();
-        closed = true;
-        if (m_accept)
-            dialog->accept();
-        else
-            dialog->reject();
+        if (!m_act(dialog, ++m_seen))
+            m_timer.stop();
     }
 
     std::function<bool(QWidget*)> m_isIt;
-    bool m_accept;
+    std::function<bool(QDialog*, int)> m_act;
     int m_seen = 0;
     QTimer m_timer;
 };
 
+// A moment on the screen: the dialog has had its chance at the focus.
+constexpr int kMoment = 4;
+
+// Closes the modal dialog of the given kind once it has been on the screen
+// a moment, as its own button would.
+struct CloseWhenShown
+{
+    CloseWhenShown(std::function<bool(QWidget*)> isIt, bool accept)
+        : watch(std::move(isIt), [this, accept](QDialog* dialog, int seen) {
+            if (seen < kMoment)
+                return true;
+            closed = true;
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+            return false;
+        })
+    {
+    }
+
+    bool closed = false;
+    DialogWatch watch;
+};
+
 // Types key through the X server once the modal dialog of the given kind
 // has been on the screen a moment, with the pointer away; a dialog still
-// there seconds later did not get it and is closed, so the test goes on.
-class KeyWhenShown final : public QObject
+// there three seconds later did not get it and is closed, so the test goes
+// on.
+struct KeyWhenShown
 {
-public:
     KeyWhenShown(std::function<bool(QWidget*)> isIt, QString key)
-        : m_isIt(std::move(isIt))
-        , m_key(std::move(key))
+        : watch(std::move(isIt), [this, key = std::move(key)](QDialog* dialog, int seen) {
+            if (seen == kMoment) {
+                movePointerAway();
+                typed = xdotool({ QStringLiteral("key"), key });
+            } else if (seen == kMoment + 60) {
+                leftOpen = true;
+                dialog->reject();
+                return false;
+            }
+            return true;
+        })
     {
-        m_timer.setInterval(50);
-        connect(&m_timer, &QTimer::timeout, this, &KeyWhenShown::poll);
-        m_timer.start();
     }
 
     bool typed = false;
     bool leftOpen = false;
-
-private:
-    void poll()
-    {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !m_isIt(dialog) || dialog->windowHandle() == nullptr
-            || !dialog->windowHandle()->isExposed())
-            return;
-        ++m_seen;
-        if (m_seen == 4) {
-            movePointerAway();
-            typed = xdotool({ QStringLiteral("key"), m_key });
-        } else if (m_seen == 4 + 60) {
-            m_timer.stop();
-            leftOpen = true;
-            dialog->reject();
-        }
-    }
-
-    std::function<bool(QWidget*)> m_isIt;
-    QString m_key;
-    int m_seen = 0;
-    QTimer m_timer;
+    DialogWatch watch;
 };
 
 } // namespace
@@ -198,32 +200,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(xdotool({ QStringLiteral("windowfocus"), QString::number(w.winId()) }));
         QTRY_VERIFY(w.isActiveWindow());
-        if (dialog == QLatin1String("about")) {
-            KeyWhenShown typist([&](QWidget* d) { return d->parentWidget() == &w; }, key);
-            w.mnuHelpVer()->trigger();
-            QVERIFY(typist.typed);
-            QVERIFY(!typist.leftOpen);
-        } else if (dialog == QLatin1String("browser")) {
-            w.listModel()->appendRow(makeRow({ u"ISP" }, u"http://isp-a.example/"));
-            w.ListView1()->selectionModel()->setCurrentIndex(w.listModel()->index(0, 0),
-                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            const QByteArray path = qgetenv("PATH");
-            qputenv("PATH", QByteArray(KUMOROKU_TEST_TMP));
-            qunsetenv("BROWSER");
-            KeyWhenShown typist(
-                [](QWidget* d) { return qobject_cast<QMessageBox*>(d) != nullptr; }, key);
-            w.ListView1_MouseDown(Qt::LeftButton);
-            qputenv("PATH", path);
-            QVERIFY(typist.typed);
-            QVERIFY(!typist.leftOpen);
-        } else {
-            w.listModel()->appendRow(makeRow({ u"ISP" }));
-            KeyWhenShown typist(
-                [](QWidget* d) { return qobject_cast<QFileDialog*>(d) != nullptr; }, key);
-            w.mnuFileSave()->trigger();
-            QVERIFY(typist.typed);
-            QVERIFY(!typist.leftOpen);
-        }
+        KeyWhenShown typist(isDialog(w, dialog), key);
+        openDialog(w, dialog);
+        QVERIFY(typist.typed);
+        QVERIFY(!typist.leftOpen);
     }
 
     void keysComeBackWhenADialogHides_data()
@@ -275,36 +255,21 @@ private slots:
             QVERIFY2(!closer.closed, qPrintable(failure));
             QVERIFY(shown);
             QVERIFY(!w.form3()->isVisible());
-        } else if (dialog == QLatin1String("about")) {
-            CloseWhenShown closer([&](QWidget* d) { return d->parentWidget() == &w; }, true);
-            w.mnuHelpVer()->trigger();
-            QVERIFY(closer.closed);
-        } else if (dialog == QLatin1String("browser")) {
-            // A fresh install without xdg-utils: no opener on the path.
-            w.listModel()->appendRow(makeRow({ u"ISP" }, u"http://isp-a.example/"));
-            w.ListView1()->selectionModel()->setCurrentIndex(w.listModel()->index(0, 0),
-                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            const QByteArray path = qgetenv("PATH");
-            qputenv("PATH", QByteArray(KUMOROKU_TEST_TMP));
-            qunsetenv("BROWSER");
+        } else {
+            // The box of a fresh install without xdg-utils says why.
             QString said;
+            const auto isIt = isDialog(w, dialog);
             CloseWhenShown closer(
                 [&](QWidget* d) {
                     if (auto* box = qobject_cast<QMessageBox*>(d))
                         said = box->text();
-                    return qobject_cast<QMessageBox*>(d) != nullptr;
+                    return isIt(d);
                 },
-                true);
-            w.ListView1_MouseDown(Qt::LeftButton);
-            qputenv("PATH", path);
+                dialog != QLatin1String("save"));
+            openDialog(w, dialog);
             QVERIFY(closer.closed);
-            QCOMPARE(said, QString::fromUtf16(u"ホームページを開けませんでした。"));
-        } else {
-            w.listModel()->appendRow(makeRow({ u"ISP" }));
-            CloseWhenShown closer(
-                [](QWidget* d) { return qobject_cast<QFileDialog*>(d) != nullptr; }, false);
-            w.mnuFileSave()->trigger();
-            QVERIFY(closer.closed);
+            if (dialog == QLatin1String("browser"))
+                QCOMPARE(said, QString::fromUtf16(u"ホームページを開けませんでした。"));
         }
 
         // A window manager activates the window a moment after the dialog
@@ -334,6 +299,38 @@ private slots:
     }
 
 private:
+    // Tells the modal dialog of a kind from the others.
+    static std::function<bool(QWidget*)> isDialog(Form1& w, const QString& kind)
+    {
+        if (kind == QLatin1String("about"))
+            return [&w](QWidget* d) { return d->parentWidget() == &w; };
+        if (kind == QLatin1String("browser"))
+            return [](QWidget* d) { return qobject_cast<QMessageBox*>(d) != nullptr; };
+        return [](QWidget* d) { return qobject_cast<QFileDialog*>(d) != nullptr; };
+    }
+
+    // Opens the dialog of a kind as the user would, and returns once it has
+    // gone (a watch set up before closes it).
+    static void openDialog(Form1& w, const QString& kind)
+    {
+        if (kind == QLatin1String("about")) {
+            w.mnuHelpVer()->trigger();
+        } else if (kind == QLatin1String("browser")) {
+            // A fresh install without xdg-utils: no opener on the path.
+            w.listModel()->appendRow(makeRow({ u"ISP" }, u"http://isp-a.example/"));
+            w.ListView1()->selectionModel()->setCurrentIndex(w.listModel()->index(0, 0),
+                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            const QByteArray path = qgetenv("PATH");
+            qputenv("PATH", QByteArray(KUMOROKU_TEST_TMP));
+            qunsetenv("BROWSER");
+            w.ListView1_MouseDown(Qt::LeftButton);
+            qputenv("PATH", path);
+        } else {
+            w.listModel()->appendRow(makeRow({ u"ISP" }));
+            w.mnuFileSave()->trigger();
+        }
+    }
+
     SearchStatus m_status;
     std::filesystem::path m_folder;
     std::unique_ptr<Form1> m_window;
