@@ -126,8 +126,9 @@ struct KeyWhenShown
                 movePointerAway();
                 typed = xdotool({ QStringLiteral("key"), key });
             } else if (seen == kMoment + 60) {
+                // done(), not reject(): the about dialog ignores the latter.
                 leftOpen = true;
-                dialog->reject();
+                dialog->done(QDialog::Rejected);
                 return false;
             }
             return true;
