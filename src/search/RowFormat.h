@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/IspRecord.h"
+#include "platform/text/DisplayText.h"
 #include "platform/text/JapaneseText.h"
 #include "search/ResultRow.h"
 #include "search/TextMatch.h"
@@ -36,7 +37,7 @@ using namespace std::string_view_literals;
 struct ColumnText
 {
     std::u16string_view units;
-    // A constant's UTF-8, which no format escapes, with kConstantBytes
+    // A constant's UTF-8, as the script TSV writes it, with kConstantBytes
     // readable at its data; no data for a record's.
     std::string_view utf8;
 
@@ -61,9 +62,9 @@ struct ColumnText
 // copy them whole, without a library call for a few bytes.
 inline constexpr std::size_t kConstantBytes = 32;
 
-// A constant text and its UTF-8, worked out when the program is built. Only
-// characters that every format writes as they are: printable ASCII but the
-// backslash and the quote, and the ranges of Japanese text.
+// A constant text and its UTF-8, worked out when the program is built: only
+// characters that the script TSV writes as they are, so that its UTF-8 is
+// what that format writes. The other formats write the units.
 template<std::size_t N>
 struct ConstantText
 {
@@ -76,10 +77,10 @@ struct ConstantText
         for (std::size_t i = 0; i + 1 < N; ++i) {
             const char16_t c = text[i];
             units[i] = c;
-            const bool ascii = c >= 0x20 && c < 0x7F && c != u'\\' && c != u'"';
-            const bool japanese = (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF);
-            if (!ascii && !japanese)
-                throw "a constant text with a character that some format escapes";
+            // The display escapes, the script TSV's backslash, and surrogates,
+            // which are no characters by themselves.
+            if (text::isShownEscaped(c) || c == u'\\' || (c >= 0xD800 && c <= 0xDFFF))
+                throw "a constant text with a character that the script TSV escapes";
             if (utf8Size + 3 > kConstantBytes)
                 throw "a constant text too long for its room";
             utf8Size = static_cast<std::size_t>(text::writeUtf8(utf8 + utf8Size, c) - utf8);

@@ -52,12 +52,6 @@ std::size_t utf8SequenceAt(std::string_view bytes, std::size_t i, char32_t& c)
 
 } // namespace
 
-bool isShownEscaped(char32_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E)
-        || (c >= 0x2066 && c <= 0x2069);
-}
-
 void appendDisplayEscape(std::u16string& out, char32_t c)
 {
     switch (c) {

@@ -11,7 +11,11 @@ namespace kumoroku::text {
 // bidirectional embeddings, overrides and isolates, which reorder what
 // follows them, are shown as escapes: \t, \r, \n, \xHH below U+0080 and
 // \uHHHH above. Backslashes stay as they are: the text is read, not parsed.
-bool isShownEscaped(char32_t c);
+constexpr bool isShownEscaped(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E)
+        || (c >= 0x2066 && c <= 0x2069);
+}
 
 // The escape of c, appended to out.
 void appendDisplayEscape(std::u16string& out, char32_t c);
