@@ -412,7 +412,7 @@ std::int32_t ExpandDataFile(
 }
 
 std::int32_t StreamDataFile(const std::filesystem::path& source,
-    const std::function<void(std::uint64_t size, bool plain)>& announce,
+    const std::function<void(std::uint64_t size, bool plain, const struct stat& opened)>& announce,
     const std::function<bool(std::string_view piece)>& push,
     const std::function<char*(std::size_t& size)>& room)
 {
@@ -443,7 +443,7 @@ std::int32_t StreamDataFile(const std::filesystem::path& source,
                 return push(std::string_view(reinterpret_cast<const char*>(data), size));
             },
             [&](std::uint64_t size) {
-                announce(size, plain);
+                announce(size, plain, opened.before);
                 announced = size;
             },
             room ? SzddFile::Room(

@@ -116,15 +116,17 @@ std::int32_t ExpandDataFile(
 
 // The data file's content (expanded when SZDD-compressed) handed over in
 // memory instead of a working copy: first its size to announce (and whether
-// the file is plain, its bytes passed through as they are), then the
-// bytes in pieces to push (false there gives up). ExpandDataFile's results and
+// the file is plain, its bytes passed through as they are, and the file as it
+// was opened, all zero if that could not be asked: the file read, whatever
+// stands at the path by then), then the bytes in pieces to push (false there
+// gives up). ExpandDataFile's results and
 // codes, a source that changed while it was read included, but with no bound
 // on the size (zero or more is the size, capped at INT32_MAX); a failure can
 // come after pieces were pushed. A plain file is read straight into the
 // room that room gives (see SzddFile::Room), when it gives one, and the
 // piece pushed is then those bytes.
 std::int32_t StreamDataFile(const std::filesystem::path& source,
-    const std::function<void(std::uint64_t size, bool plain)>& announce,
+    const std::function<void(std::uint64_t size, bool plain, const struct stat& opened)>& announce,
     const std::function<bool(std::string_view piece)>& push,
     const std::function<char*(std::size_t& size)>& room = {});
 

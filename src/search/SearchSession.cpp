@@ -172,18 +172,13 @@ void SearchSession::runStreaming(const SearchCriteria& criteria, ParallelSearch:
                 const ParallelSearch::Room& room) {
                 // A packed file measured whole lists its rows as they are
                 // found, as a plain file does, if the file the expansion
-                // opened is still the one measured.
+                // opened is the one measured, unchanged (not whatever stands
+                // at the path by the time it is asked).
                 const std::optional<struct stat> measured = measuredWhole(m_dataFile);
                 return StreamDataFile(
                     m_dataFile,
-                    [&](std::uint64_t size, bool plain) {
-                        struct stat now
-                        {
-                        };
-                        announce(size,
-                            plain
-                                || (measured && ::stat(m_dataFile.c_str(), &now) == 0
-                                    && SameUnchangedFile(*measured, now)));
+                    [&](std::uint64_t size, bool plain, const struct stat& opened) {
+                        announce(size, plain || (measured && SameUnchangedFile(*measured, opened)));
                     },
                     push, room);
             },

@@ -245,13 +245,46 @@ TEST_P(ExpandFault, StreamingTheSourceGivesTheSameCode)
     const fs::path source = GetParam().arrange(dir).first;
     const std::size_t descriptors = openDescriptors();
     EXPECT_EQ(StreamDataFile(
-                  source, [](std::uint64_t, bool) {}, [](std::string_view) { return true; }),
+                  source, [](std::uint64_t, bool, const struct stat&) {},
+                  [](std::string_view) { return true; }),
         GetParam().expected);
     EXPECT_EQ(openDescriptors(), descriptors);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ExpandFault, ::testing::ValuesIn(faults()),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// What is announced as opened is the file whose bytes come, even when
+// another file takes its path before the announcement is looked at.
+TEST(StreamDataFile, AnnouncesTheFileItOpenedNotWhatStandsAtThePathLater)
+{
+    const fs::path dir = scratch();
+    const fs::path source = dir / "kumoroku.dat";
+    const std::string packed = SzddWriter::compress(sampleText(50), 't');
+    writeBytes(source, packed);
+    writeBytes(dir / "other.dat", "other");
+    struct stat before
+    {
+    };
+    ASSERT_EQ(::stat(source.c_str(), &before), 0);
+    struct stat opened
+    {
+    };
+    EXPECT_EQ(StreamDataFile(
+                  source,
+                  [&](std::uint64_t, bool, const struct stat& file) {
+                      fs::rename(dir / "other.dat", source);
+                      opened = file;
+                  },
+                  [](std::string_view) { return true; }),
+        static_cast<std::int32_t>(sampleText(50).size()));
+    EXPECT_TRUE(SameUnchangedFile(before, opened));
+    struct stat now
+    {
+    };
+    ASSERT_EQ(::stat(source.c_str(), &now), 0);
+    EXPECT_FALSE(SameUnchangedFile(before, now));
+}
 
 // The size that a working copy refuses streams through whole.
 TEST(StreamDataFile, TakesAPlainFileOfTwoGibibytesAndMore)
@@ -262,12 +295,13 @@ TEST(StreamDataFile, TakesAPlainFileOfTwoGibibytesAndMore)
     fs::resize_file(dir / "kumoroku.dat", size);
     std::uint64_t announced = 0;
     std::uint64_t pushed = 0;
-    EXPECT_EQ(StreamDataFile(
-                  dir / "kumoroku.dat", [&](std::uint64_t s, bool) { announced = s; },
-                  [&](std::string_view piece) {
-                      pushed += piece.size();
-                      return true;
-                  }),
+    EXPECT_EQ(
+        StreamDataFile(
+            dir / "kumoroku.dat", [&](std::uint64_t s, bool, const struct stat&) { announced = s; },
+            [&](std::string_view piece) {
+                pushed += piece.size();
+                return true;
+            }),
         std::numeric_limits<std::int32_t>::max());
     EXPECT_EQ(announced, size);
     EXPECT_EQ(pushed, size);
@@ -471,7 +505,7 @@ TEST(StreamDataFile, HandsOverTheContentAndFailsASourceChangedWhileRead)
         bool first = true;
         return StreamDataFile(
             source,
-            [&](std::uint64_t size, bool plainFile) {
+            [&](std::uint64_t size, bool plainFile, const struct stat&) {
                 announced = size;
                 plain = plainFile;
             },
@@ -510,13 +544,14 @@ TEST(StreamDataFile, HandsOverTheContentAndFailsASourceChangedWhileRead)
         writeBytes(source, text);
         EXPECT_EQ(stream(c.change), kExpandDamaged) << c.name;
     }
-    EXPECT_EQ(
-        StreamDataFile(
-            dir / "absent.dat", [](std::uint64_t, bool) {}, [](std::string_view) { return true; }),
+    EXPECT_EQ(StreamDataFile(
+                  dir / "absent.dat", [](std::uint64_t, bool, const struct stat&) {},
+                  [](std::string_view) { return true; }),
         kExpandFileNotFound);
     // A push that gives up fails the read.
     EXPECT_LT(StreamDataFile(
-                  source, [](std::uint64_t, bool) {}, [](std::string_view) { return false; }),
+                  source, [](std::uint64_t, bool, const struct stat&) {},
+                  [](std::string_view) { return false; }),
         0);
 }
 
