@@ -144,10 +144,10 @@ bool isPlainAddress(std::string_view text)
             if (i == labelStart || text[i - 1] == '-' || i - labelStart > 63)
                 return false;
             labelStart = i + 1;
-        } else if (text[i] == '-' && i == labelStart + 3 && text[i - 1] == '-') {
-            // "xn--" and the like: an encoded international label.
-            return false;
-        } else if (text[i] == '-' && i == labelStart) {
+        } else if (text[i] == '-'
+            && (i == labelStart
+                // "xn--" and the like: an encoded international label.
+                || (i == labelStart + 3 && text[i - 1] == '-'))) {
             return false;
         }
     }

@@ -146,6 +146,7 @@ TEST_P(MalformedDataFile, ReadsTheBadLineAndLosesNothingAfterIt)
     const std::vector<IspRecord> bad(records.begin() + 1, records.end() - (row.last ? 0 : 1));
     if (!row.names.empty()) {
         std::vector<std::u16string> names;
+        names.reserve(bad.size());
         for (const IspRecord& r : bad)
             names.push_back(r.Name);
         ASSERT_EQ(names, row.names);

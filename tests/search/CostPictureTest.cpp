@@ -59,6 +59,7 @@ TEST_F(ThreePlans, PointsAtTheHoursAreTheListsTotals)
 {
     const std::vector<ResultRow> rows { rowOf(metered), rowOf(fixed), rowOf(nationwide) };
     std::vector<PlanBill> bills;
+    bills.reserve(rows.size());
     for (const ResultRow& row : rows)
         bills.push_back(row.bill);
     for (const std::int32_t minutes : { 40 * 60, 90, 0 }) {

@@ -34,6 +34,7 @@ std::vector<IspRecord> readAll(const std::filesystem::path& path)
 std::vector<std::u16string> names(const std::vector<IspRecord>& records)
 {
     std::vector<std::u16string> out;
+    out.reserve(records.size());
     for (const IspRecord& r : records)
         out.push_back(r.Name);
     return out;
@@ -237,8 +238,11 @@ TEST(IspRecordReader, StreamsLinesAcrossBlockBoundaries)
         std::string remarks;
         for (int k = 0; k < (i == 500 ? 40'000 : 20); ++k)
             remarks += katakanaA;
-        data += name + ",http://n" + std::to_string(i) + ".example/," + std::to_string(i)
-            + ",1,2000,1,,,0,28800,64,0,0,0,,,,03_,0," + remarks + (i % 2 ? "\n" : "\r\n");
+        data += name;
+        data += ",http://n" + std::to_string(i) + ".example/," + std::to_string(i);
+        data += ",1,2000,1,,,0,28800,64,0,0,0,,,,03_,0,";
+        data += remarks;
+        data += i % 2 ? "\n" : "\r\n";
     }
     std::ofstream(path, std::ios::binary) << data;
 

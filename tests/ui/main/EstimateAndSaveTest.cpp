@@ -649,7 +649,7 @@ private slots:
         Form1& w = *m_window;
         w.listModel()->appendRow(makeRow({ u"ISP" }));
         const QString folder = QString::fromStdString((m_folder / "missing").string());
-        const QString target = folder + QString::fromUtf16(u"/report\u202Evsc.exe");
+        QString target = folder + QString::fromUtf16(u"/report\u202Evsc.exe");
         QString informative;
         QString detail;
         Form1::setMessageBoxHookForTesting([&](QMessageBox& box) {

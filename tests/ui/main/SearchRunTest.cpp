@@ -507,7 +507,7 @@ private slots:
             // What the program's entry does, so the write fails instead.
             ignoreFileSizeSignal();
             rlimit small = before;
-            small.rlim_cur = 64 * 1024;
+            small.rlim_cur = rlim_t { 64 } * 1024;
             ::setrlimit(RLIMIT_FSIZE, &small);
         }
         w.Command1_Click();

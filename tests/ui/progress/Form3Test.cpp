@@ -13,7 +13,6 @@
 
 using kumoroku::clsProgressBar;
 using kumoroku::Form3;
-using kumoroku::PictureBox;
 using kumoroku::ProgressBarError;
 
 class Form3Test : public QObject
