@@ -1,33 +1,36 @@
 #pragma once
 
+#include "data/RecordText.h"
+
 #include <cstdint>
-#include <string>
 
 namespace kumoroku {
 
-// One fee plan of the data file, its twenty fields in file order.
+// One fee plan of the data file, its twenty fields in file order. A record
+// read from a line refers to its parser's text (see RecordText); a copy
+// holds its own.
 struct IspRecord
 {
-    std::u16string Name;
-    std::u16string Url;
+    RecordText Name;
+    RecordText Url;
     std::int32_t JoinFee = 0;
     std::int32_t PlanType = 0;
     std::int32_t Fee = 0;
     std::int32_t PeriodMonths = 0;
-    std::u16string MeterYen;
-    std::u16string MeterMinutes;
+    RecordText MeterYen;
+    RecordText MeterMinutes;
     float BaseHours = 0.0F;
-    std::u16string AnalogSpeed;
-    std::u16string IsdnSpeeds;
+    RecordText AnalogSpeed;
+    RecordText IsdnSpeeds;
     std::int32_t HomepageMB = 0;
     std::int32_t CgiFlag = 0;
-    std::u16string PiafsField;
-    std::u16string Reserved15;
-    std::u16string CardPay;
-    std::u16string BankPay;
-    std::u16string AccessPoints;
+    RecordText PiafsField;
+    RecordText Reserved15;
+    RecordText CardPay;
+    RecordText BankPay;
+    RecordText AccessPoints;
     std::int32_t FixedOptionFee = 0;
-    std::u16string Remarks;
+    RecordText Remarks;
 
     static constexpr int FieldCount = 20;
 };

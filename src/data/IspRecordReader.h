@@ -45,7 +45,9 @@ public:
     bool isOpen() const;
     // True when no further record remains, and when no file is open.
     bool atEnd();
-    // Reads the next record; false (record untouched) at the end or when closed.
+    // Reads the next record, whose texts are the reader's until its next read
+    // or close (a copy keeps its own); false (record untouched) at the end or
+    // when closed.
     bool read(IspRecord& record);
     // Closing a closed reader does nothing.
     void close();

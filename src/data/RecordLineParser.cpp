@@ -68,13 +68,6 @@ std::size_t splitValues(std::u16string_view line,
     }
 }
 
-// Replacing the contents keeps the record's capacity from record to record.
-void setText(std::u16string& field, std::u16string_view value)
-{
-    field.clear();
-    field.append(value);
-}
-
 // The value of 1 to digitLimit plain ASCII digits, else -1; nearly every
 // number in the file is one, and this is far cheaper than the full reading.
 std::int32_t plainDigits(std::u16string_view text, std::size_t digitLimit)
@@ -200,26 +193,27 @@ void RecordLineParser::parse(std::string_view line, IspRecord& r)
     for (std::size_t i = count; i < kValueCount; ++i)
         m_values[i] = {};
     const auto& v = m_values;
-    setText(r.Name, v[0]);
-    setText(r.Url, v[1]);
+    // The record's texts stay in m_decoded and m_held until the next line.
+    r.Name.refer(v[0]);
+    r.Url.refer(v[1]);
     r.JoinFee = toInt(v[2]);
     r.PlanType = toInt(v[3]);
     r.Fee = toInt(v[4]);
     r.PeriodMonths = toInt(v[5]);
-    setText(r.MeterYen, v[6]);
-    setText(r.MeterMinutes, v[7]);
+    r.MeterYen.refer(v[6]);
+    r.MeterMinutes.refer(v[7]);
     r.BaseHours = toFloat(v[8]);
-    setText(r.AnalogSpeed, v[9]);
-    setText(r.IsdnSpeeds, v[10]);
+    r.AnalogSpeed.refer(v[9]);
+    r.IsdnSpeeds.refer(v[10]);
     r.HomepageMB = toInt(v[11]);
     r.CgiFlag = toInt(v[12]);
-    setText(r.PiafsField, v[13]);
-    setText(r.Reserved15, v[14]);
-    setText(r.CardPay, v[15]);
-    setText(r.BankPay, v[16]);
-    setText(r.AccessPoints, v[17]);
+    r.PiafsField.refer(v[13]);
+    r.Reserved15.refer(v[14]);
+    r.CardPay.refer(v[15]);
+    r.BankPay.refer(v[16]);
+    r.AccessPoints.refer(v[17]);
     r.FixedOptionFee = toInt(v[18]);
-    setText(r.Remarks, v[19]);
+    r.Remarks.refer(v[19]);
 }
 
 } // namespace kumoroku

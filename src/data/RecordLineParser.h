@@ -67,7 +67,8 @@ private:
 // Turns the bytes of one record line (code page 932, without its line end)
 // into an IspRecord, by the rules IspRecordReader states. Lines are
 // independent of one another, so each thread can keep a parser of its own;
-// the parser keeps its buffers from line to line.
+// the parser keeps its buffers from line to line, and the record's texts are
+// those buffers' (RecordText), until its next line.
 class RecordLineParser final
 {
 public:
@@ -76,7 +77,8 @@ public:
 private:
     std::size_t decodeAndSplit(std::string_view line);
 
-    // The decoded line; it only grows, so a line's values are views into it.
+    // The decoded line; it only grows. A line's values are views into it, or
+    // into m_held for a quoted one.
     std::u16string m_decoded;
     std::array<std::u16string_view, IspRecord::FieldCount> m_values;
     std::array<std::u16string, IspRecord::FieldCount> m_held;

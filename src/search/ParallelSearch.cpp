@@ -313,8 +313,7 @@ public:
     {
         try {
             RecordFilter filter(m_criteria);
-            RecordLineParser parser;
-            std::array<IspRecord, 2> records;
+            std::array<ParsedLine, 2> lines;
             ResultRow row;
             for (;;) {
                 std::size_t chunk = 0;
@@ -327,7 +326,7 @@ public:
                     chunk = m_claimed++;
                 }
                 ChunkResult& result = slot(chunk);
-                resolve(result, filter, parser, records, row);
+                resolve(result, filter, lines, row);
                 {
                     const std::lock_guard lock(m_mutex);
                     result.done = true;
@@ -550,46 +549,55 @@ private:
         m_workCv.notify_one();
     }
 
-    // The chunk's records as if the first one that meets the conditions were
-    // listed, whatever row came before the chunk. Two records take turns: the
-    // one listed last stays as it is, for the listing rule to look back at,
-    // while the next lines are read into the other; only the chunk's last
-    // listed texts are copied out.
-    void resolve(ChunkResult& result, RecordFilter& filter, RecordLineParser& parser,
-        std::array<IspRecord, 2>& records, ResultRow& row)
+    // A record and the parser whose text it refers to.
+    struct ParsedLine
     {
-        IspRecord* record = &records[0];
-        IspRecord* listedLast = &records[1];
+        RecordLineParser parser;
+        IspRecord record;
+    };
+
+    // The chunk's records as if the first one that meets the conditions were
+    // listed, whatever row came before the chunk. Two records take turns, each
+    // with its own parser: the one listed last stays as it is, for the
+    // listing rule to look back at, while the next lines are read into the
+    // other; only the chunk's last listed texts are copied out.
+    void resolve(
+        ChunkResult& result, RecordFilter& filter, std::array<ParsedLine, 2>& lines, ResultRow& row)
+    {
+        ParsedLine* line = &lines[0];
+        ParsedLine* listedLine = &lines[1];
         bool hasListed = false;
         const std::string_view content = viewOf(result.input);
         forEachLine(
             content, 0, content.size(), result.skipped, [&](std::size_t at, std::size_t length) {
-                parser.parse(content.substr(at, length), *record);
-                if (!filter.passesConditions(*record))
+                IspRecord& record = line->record;
+                line->parser.parse(content.substr(at, length), record);
+                if (!filter.passesConditions(record))
                     return;
                 Candidate& c = result.candidates.emplace_back();
                 c.lineBegin = at;
                 c.lineLength = length;
-                const ListedBefore before { listedLast->Name, listedLast->AccessPoints };
+                const IspRecord& listedLast = listedLine->record;
+                const ListedBefore before { listedLast.Name, listedLast.AccessPoints };
                 c.listed
-                    = !hasListed || !repeatsListedIsp(record->Name, record->AccessPoints, before);
+                    = !hasListed || !repeatsListedIsp(record.Name, record.AccessPoints, before);
                 if (c.listed) {
                     ++result.listedTotal;
-                    if (!hasListed || startsNewIsp(record->Name, before))
+                    if (!hasListed || startsNewIsp(record.Name, before))
                         ++result.newTotal;
                     c.outBegin = result.out.size();
                     m_encoder(
-                        result.out, ListedRow(m_rows, *record, filter.monthlyAmount(), row), false);
+                        result.out, ListedRow(m_rows, record, filter.monthlyAmount(), row), false);
                     c.outEnd = result.out.size();
-                    std::swap(record, listedLast);
+                    std::swap(line, listedLine);
                     hasListed = true;
                 }
                 c.listedThrough = result.listedTotal;
                 c.newThrough = result.newTotal;
             });
         if (hasListed) {
-            result.lastName = listedLast->Name;
-            result.lastAccessPoints = listedLast->AccessPoints;
+            result.lastName = listedLine->record.Name;
+            result.lastAccessPoints = listedLine->record.AccessPoints;
         }
     }
 

@@ -45,6 +45,10 @@ struct ColumnText
         : units(recordText)
     {
     }
+    ColumnText(const RecordText& recordText)
+        : units(recordText.view())
+    {
+    }
     ColumnText(std::u16string_view recordText)
         : units(recordText)
     {

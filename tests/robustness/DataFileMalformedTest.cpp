@@ -148,7 +148,7 @@ TEST_P(MalformedDataFile, ReadsTheBadLineAndLosesNothingAfterIt)
         std::vector<std::u16string> names;
         names.reserve(bad.size());
         for (const IspRecord& r : bad)
-            names.push_back(r.Name);
+            names.emplace_back(r.Name);
         ASSERT_EQ(names, row.names);
     }
     row.check(bad);

@@ -36,7 +36,7 @@ std::vector<std::u16string> names(const std::vector<IspRecord>& records)
     std::vector<std::u16string> out;
     out.reserve(records.size());
     for (const IspRecord& r : records)
-        out.push_back(r.Name);
+        out.emplace_back(r.Name);
     return out;
 }
 
@@ -149,10 +149,13 @@ TEST(RecordLineParser, SplitsAsItDecodesWhereverTheCommasFall)
     for (std::size_t shift = 0; shift < 16; ++shift) {
         const std::string name(shift, 'x');
         const std::string head = name + ",-7,\x83,2,-,12,,,1.5,33600,64,\x83\x41,-1,0,,1,2,03_,0,";
-        IspRecord plain;
-        parser.parse(head + "end,extra", plain);
-        IspRecord quoted;
-        parser.parse(head + "\"end\",extra", quoted);
+        // A parsed record's texts are the parser's until its next line; a
+        // copy keeps its own.
+        IspRecord parsed;
+        parser.parse(head + "end,extra", parsed);
+        const IspRecord plain = parsed;
+        parser.parse(head + "\"end\",extra", parsed);
+        const IspRecord quoted = parsed;
 
         for (const IspRecord* r : { &plain, &quoted }) {
             const std::string which
@@ -255,7 +258,7 @@ TEST(IspRecordReader, StreamsLinesAcrossBlockBoundaries)
             << count;
         ASSERT_EQ(record.JoinFee, count);
         ASSERT_EQ(record.Remarks.size(), count == 500 ? 40'000U : 20U) << count;
-        ASSERT_EQ(record.Remarks.find_first_not_of(u'ア'), std::u16string::npos) << count;
+        ASSERT_EQ(record.Remarks.view().find_first_not_of(u'ア'), std::u16string::npos) << count;
         ++count;
     }
     EXPECT_EQ(count, expected);
@@ -290,10 +293,10 @@ TEST(IspRecordReader, SkipsAndCountsLinesBeyondTheBound)
         // A few characters name the line, and keep a failure short.
         names.push_back(
             std::string(r.Name.begin(), r.Name.begin() + std::min<std::size_t>(r.Name.size(), 8)));
-        EXPECT_EQ(r.Url, u"http://" + r.Name + u".example/");
+        EXPECT_EQ(r.Url, u"http://" + std::u16string(r.Name) + u".example/");
         EXPECT_EQ(r.JoinFee, 7);
         EXPECT_EQ(r.AccessPoints, u"03_");
-        EXPECT_EQ(r.Remarks.find_first_not_of(u'r'), std::u16string::npos);
+        EXPECT_EQ(r.Remarks.view().find_first_not_of(u'r'), std::u16string::npos);
     }
     EXPECT_EQ(names, (std::vector<std::string> { "a", "b", "d", "e" }));
     EXPECT_EQ(r.Name, u"e");

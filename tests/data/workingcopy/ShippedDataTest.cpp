@@ -34,7 +34,7 @@ std::size_t countValues(const std::string& line)
     return count;
 }
 
-bool hasCharIn(const std::u16string& text, char16_t low, char16_t high)
+bool hasCharIn(std::u16string_view text, char16_t low, char16_t high)
 {
     for (const char16_t c : text)
         if (c >= low && c <= high)
@@ -95,19 +95,20 @@ TEST(ShippedData, ExpandsIntoOneWellFormedRecordALine)
         SCOPED_TRACE(text::toUtf8(record.Name));
         // A provider's plans are kept together: a name never comes back.
         if (record.Name != previous) {
-            EXPECT_TRUE(providers.insert(record.Name).second);
+            EXPECT_TRUE(providers.emplace(record.Name).second);
         }
         previous = record.Name;
-        EXPECT_EQ(record.Url.substr(0, 7), u"http://");
-        EXPECT_EQ(record.Url.substr(record.Url.size() - 9), u".example/");
-        EXPECT_NE(record.AccessPoints.find(u'_'), std::u16string::npos);
-        EXPECT_EQ(record.AccessPoints.back(), u'_');
+        EXPECT_EQ(record.Url.view().substr(0, 7), u"http://");
+        EXPECT_EQ(record.Url.view().substr(record.Url.size() - 9), u".example/");
+        EXPECT_NE(record.AccessPoints.view().find(u'_'), std::u16string::npos);
+        EXPECT_EQ(record.AccessPoints.view().back(), u'_');
         planTypes.insert(record.PlanType);
         periods.insert(record.PeriodMonths);
         minutes = minutes || record.BaseHours >= 101;
         halfWidth = halfWidth || hasCharIn(record.Name, u'\uFF61', u'\uFF9F');
         fullWidth = fullWidth || hasCharIn(record.Name, u'\uFF01', u'\uFF5E');
-        nationwide = nationwide || record.AccessPoints.find(u"0000_") != std::u16string::npos;
+        nationwide
+            = nationwide || record.AccessPoints.view().find(u"0000_") != std::u16string::npos;
         noSpace = noSpace || record.HomepageMB == 0;
         unlimited = unlimited || record.HomepageMB == 999;
         cgi = cgi || record.CgiFlag == 1;
