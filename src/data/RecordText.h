@@ -7,6 +7,18 @@
 
 namespace kumoroku {
 
+// held made equal to text. The same text as held before is not copied
+// again: a provider's plans come one after another, with the same name and
+// mostly the same access points.
+inline void keepText(std::u16string& held, std::u16string_view text)
+{
+    const bool same = held.size() == text.size()
+        && (text.empty()
+            || std::memcmp(held.data(), text.data(), text.size() * sizeof(char16_t)) == 0);
+    if (!same)
+        held.assign(text);
+}
+
 // A text field of a record. As parsed it refers to the text its line's
 // parser decoded, in place, until that parser reads its next line: reading
 // copies no text. Assigned or copied, it holds a text of its own, so a copy
@@ -57,15 +69,9 @@ public:
     friend bool operator==(const RecordText& a, std::u16string_view b) { return a.m_text == b; }
 
 private:
-    // The same text as held before is not copied again: a provider's plans
-    // come one after another, each given the same name.
     void assign(std::u16string_view text)
     {
-        const bool same = m_owned.size() == text.size()
-            && (text.empty()
-                || std::memcmp(m_owned.data(), text.data(), text.size() * sizeof(char16_t)) == 0);
-        if (!same)
-            m_owned.assign(text);
+        keepText(m_owned, text);
         m_text = m_owned;
     }
 

@@ -170,8 +170,8 @@ bool RecordFilter::passesConditions(IspRecord& record)
 
 void RecordFilter::remember(const IspRecord& listed)
 {
-    m_prevName = listed.Name;
-    m_prevAccessPoints = listed.AccessPoints;
+    keepText(m_prevName, listed.Name);
+    keepText(m_prevAccessPoints, listed.AccessPoints);
 }
 
 } // namespace kumoroku
