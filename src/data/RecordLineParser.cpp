@@ -42,16 +42,13 @@ std::u16string_view takeQuoted(const char16_t*& p, const char16_t* end, std::u16
     return held;
 }
 
-// Splits a decoded line into its first values in one pass; returns how many
-// it holds. Unquoted values, nearly all of them, are views into the line;
-// quoted ones are collected in held.
-std::size_t splitValues(std::u16string_view line,
+// Splits the rest of a decoded line, from value n on, which starts at p, in
+// one pass; returns how many values the line holds. Unquoted values, nearly
+// all of them, are views into the line; quoted ones are collected in held.
+std::size_t splitValues(const char16_t* p, const char16_t* const end, std::size_t n,
     std::array<std::u16string_view, kValueCount>& values,
     std::array<std::u16string, kValueCount>& held)
 {
-    const char16_t* p = line.data();
-    const char16_t* const end = p + line.size();
-    std::size_t n = 0;
     for (;;) {
         if (p != end && *p == u'"') {
             values[n] = takeQuoted(p, end, held[n]);
@@ -153,7 +150,7 @@ bool holdsRecord(std::string_view line, std::size_t maxBytes, std::int64_t& over
 // the values' ends. That is the split unless a value starts with a quote:
 // until the first such value every comma is a separator, so the first one
 // starts at a comma found here, and a line that has one is split again, by
-// the quotes, from its decoded text.
+// the quotes, from that value on.
 std::size_t RecordLineParser::decodeAndSplit(std::string_view line)
 {
     if (m_decoded.size() < line.size())
@@ -178,12 +175,13 @@ std::size_t RecordLineParser::decodeAndSplit(std::string_view line)
     // lines have one, and only those need their values' starts looked at.
     if (std::memchr(line.data(), '"', line.size()) == nullptr)
         return count;
-    const bool quoted = std::any_of(m_values.begin(), m_values.begin() + count,
+    const auto quoted = std::find_if(m_values.begin(), m_values.begin() + count,
         [](std::u16string_view value) { return !value.empty() && value.front() == u'"'; });
-    if (quoted)
-        return splitValues(
-            std::u16string_view(text, static_cast<std::size_t>(end - text)), m_values, m_held);
-    return count;
+    if (quoted == m_values.begin() + count)
+        return count;
+    // The values before the first quoted one were cut right.
+    return splitValues(
+        quoted->data(), end, static_cast<std::size_t>(quoted - m_values.begin()), m_values, m_held);
 }
 
 void RecordLineParser::parse(std::string_view line, IspRecord& r)
