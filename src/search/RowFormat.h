@@ -298,22 +298,26 @@ struct IsdnColumns
     ColumnText isdn2 = fixedText<u"">;
 };
 
-// A provider's plans mostly share their speeds, and the needles cost more
-// than the texts are long: each thread keeps its last answer with the text
-// it came from.
+// The file holds few speeds texts, and the needles cost more than the texts
+// are long: each thread keeps its last few answers with the texts they came
+// from.
 inline const IsdnColumns& isdnColumns(std::u16string_view speeds)
 {
-    struct Last
+    struct Known
     {
         std::u16string speeds;
         IsdnColumns columns;
         bool known = false;
     };
-    thread_local Last last;
-    if (last.known && sameText(speeds, last.speeds))
-        return last.columns;
+    thread_local std::array<Known, 4> known;
+    thread_local std::size_t next = 0;
+    for (const Known& k : known)
+        if (k.known && sameText(speeds, k.speeds))
+            return k.columns;
+    Known& entry = known[next];
+    next = (next + 1) % known.size();
     const auto& isdn = isdnNeedles();
-    IsdnColumns& columns = last.columns;
+    IsdnColumns& columns = entry.columns;
     if (isdn.isdn576.foundIn(speeds))
         columns.isdn1 = fixedText<u"57.6">;
     else if (isdn.isdn384.foundIn(speeds))
@@ -326,8 +330,8 @@ inline const IsdnColumns& isdnColumns(std::u16string_view speeds)
         columns.isdn2 = fixedText<u" 64">;
     else
         columns.isdn2 = fixedText<u"">;
-    last.speeds.assign(speeds);
-    last.known = true;
+    entry.speeds.assign(speeds);
+    entry.known = true;
     return columns;
 }
 
