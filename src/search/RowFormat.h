@@ -206,7 +206,8 @@ void aligned(Sink& out, std::size_t column, float value, std::size_t width, Colu
 }
 
 template<typename Sink>
-void amount(Sink& out, std::size_t column, std::int64_t yen, std::size_t width)
+[[gnu::always_inline]] inline void amount(
+    Sink& out, std::size_t column, std::int64_t yen, std::size_t width)
 {
     aligned(out, column, yen, width, fixedText<u"円">);
 }
