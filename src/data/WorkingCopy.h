@@ -121,9 +121,10 @@ std::int32_t ExpandDataFile(
 // stands at the path by then), then the bytes in pieces to push (false there
 // gives up). ExpandDataFile's results and codes, a source that changed while
 // it was read included, but with no bound on the size (zero or more is the
-// size, capped at INT32_MAX); a failure can come after pieces were pushed. A plain file is read straight into the
-// room that room gives (see SzddFile::Room), when it gives one, and the
-// piece pushed is then those bytes.
+// size, capped at INT32_MAX); a failure can come after pieces were pushed.
+// A plain file is read straight into the room that room gives (see
+// SzddFile::Room), when it gives one, and the piece pushed is then those
+// bytes.
 std::int32_t StreamDataFile(const std::filesystem::path& source,
     const std::function<void(std::uint64_t size, bool plain, const struct stat& opened)>& announce,
     const std::function<bool(std::string_view piece)>& push,
