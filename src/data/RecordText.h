@@ -7,15 +7,21 @@
 
 namespace kumoroku {
 
-// held made equal to text. The same text as held before is not copied
+// Equal texts, unit for unit. The library's comparison of UTF-16 runs a unit
+// at a time to tell which text comes first; equality needs only the bytes,
+// and the listing rule and the row table ask it of every record.
+inline bool sameText(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size()
+        && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
+
+// Makes held equal to text. The same text as held before is not copied
 // again: a provider's plans come one after another, with the same name and
 // mostly the same access points.
 inline void keepText(std::u16string& held, std::u16string_view text)
 {
-    const bool same = held.size() == text.size()
-        && (text.empty()
-            || std::memcmp(held.data(), text.data(), text.size() * sizeof(char16_t)) == 0);
-    if (!same)
+    if (!sameText(held, text))
         held.assign(text);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstring>
+#include "data/RecordText.h" // sameText
+
 #include <string>
 #include <string_view>
 
@@ -26,15 +27,6 @@ private:
 };
 
 bool isAscii(std::u16string_view text);
-
-// Equal texts, unit for unit. The library's comparison of UTF-16 runs a unit
-// at a time to tell which text comes first; equality needs only the bytes,
-// and the listing rule and the row table ask it of every record.
-inline bool sameText(std::u16string_view a, std::u16string_view b)
-{
-    return a.size() == b.size()
-        && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
-}
 
 // The ISDN speeds that both the speed condition and the ISDN columns look for.
 struct IsdnNeedles
