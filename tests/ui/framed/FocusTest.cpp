@@ -50,6 +50,18 @@ bool xdotool(const QStringList& arguments)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// Shows the window and gives it the focus the way a click would, whatever
+// start-up did. Not --sync: xdotool would wait for ever for a focus the
+// window manager hands elsewhere; the activation is awaited instead.
+bool showFocused(QWidget& window)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)
+        || !xdotool({ QStringLiteral("windowfocus"), QString::number(window.winId()) }))
+        return false;
+    return QTest::qWaitFor([&] { return window.isActiveWindow(); }, 5000);
+}
+
 void movePointerAway()
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -197,10 +209,7 @@ private slots:
         QFETCH(QString, dialog);
         QFETCH(QString, key);
         Form1& w = *m_window;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(xdotool({ QStringLiteral("windowfocus"), QString::number(w.winId()) }));
-        QTRY_VERIFY(w.isActiveWindow());
+        QVERIFY(showFocused(w));
         KeyWhenShown typist(isDialog(w, dialog), key);
         openDialog(w, dialog);
         QVERIFY(typist.typed);
@@ -223,13 +232,7 @@ private slots:
         QFETCH(QString, dialog);
         QFETCH(bool, fromEstimate);
         Form1& w = *m_window;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        // Given the focus the way a click would, whatever start-up did.
-        // Not --sync: xdotool would wait for ever for a focus the window
-        // manager hands elsewhere; the activation is awaited below.
-        QVERIFY(xdotool({ QStringLiteral("windowfocus"), QString::number(w.winId()) }));
-        QTRY_VERIFY(w.isActiveWindow());
+        QVERIFY(showFocused(w));
         QLineEdit* field = fromEstimate ? w.FormEstimate() : w.Place1();
         w.TabRTF()->setCurrentWidget(
             fromEstimate ? w.TabRTF()->widget(w.TabRTF()->count() - 1) : w.FraTab(0));
