@@ -70,9 +70,12 @@ public:
 
     friend bool operator==(const RecordText& a, const RecordText& b)
     {
-        return a.m_text == b.m_text;
+        return sameText(a.m_text, b.m_text);
     }
-    friend bool operator==(const RecordText& a, std::u16string_view b) { return a.m_text == b; }
+    friend bool operator==(const RecordText& a, std::u16string_view b)
+    {
+        return sameText(a.m_text, b);
+    }
 
 private:
     void assign(std::u16string_view text)
