@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -329,24 +330,25 @@ constexpr char* putLineEnd(char* p, const DialectRules& rules)
 // The script TSV's line, its cells written as they come: a row's texts, or
 // a listed record's columns straight into UTF-8 without a row in between.
 // The line is put together on the stack, a text too long for it straight
-// into out.
+// into out. The stack keeps room for the cells of constants and digits
+// that a row may still have: only a cell of a text of variable length looks
+// at the room left, not every cell.
 class ScriptTsvColumns final
 {
 public:
-    ScriptTsvColumns(std::string& out, std::size_t columns)
+    explicit ScriptTsvColumns(std::string& out)
         : m_out(out)
-        , m_columns(columns)
     {
     }
     ScriptTsvColumns(const ScriptTsvColumns&) = delete;
     ScriptTsvColumns& operator=(const ScriptTsvColumns&) = delete;
 
     // A record's text, which may start in ASCII, or a constant, copied in
-    // its UTF-8 form.
+    // its UTF-8 form. The columns come in order, from the first.
     [[gnu::always_inline]] inline void text(std::size_t column, row_format::ColumnText text)
     {
         if (text.isConstant()) {
-            cell(column, row_format::kConstantBytes, [&](char* p) { return putConstant(p, text); });
+            fixedCell(column, [&](char* p) { return putConstant(p, text); });
             return;
         }
         cell(column, text.units.size() * kMaxBytesPerUnit,
@@ -368,12 +370,14 @@ public:
         });
     }
 
-    // The blanks and the digits are ASCII that nothing escapes.
+    // The blanks and the digits are ASCII that nothing escapes; a number's
+    // text is at most kNumberBytes, its pad included.
     template<typename Put>
     [[gnu::always_inline]] inline void number(std::size_t column, std::size_t pad,
         std::size_t length, const Put& digits, row_format::ColumnText unit)
     {
-        cell(column, pad + length + row_format::kConstantBytes, [&](char* p) {
+        assert(pad + length <= kNumberBytes);
+        fixedCell(column, [&](char* p) {
             // Eight blanks at a time (the columns are narrower than eight):
             // what follows the pad writes over those past it, which the
             // room of the unit holds.
@@ -388,11 +392,20 @@ public:
 
     void finish()
     {
-        write(kScriptTsv.lineEnd.size(), [](char* p) { return putLineEnd(p, kScriptTsv); });
+        m_p = putLineEnd(m_p, kScriptTsv);
         m_out.append(m_bytes.data(), static_cast<std::size_t>(m_p - m_bytes.data()));
     }
 
 private:
+    // The longest number a column shows: the decimal text of any value.
+    static constexpr std::size_t kNumberBytes = 32;
+    // A cell of a constant or a number, with its separator.
+    static constexpr std::size_t kFixedCellBytes = 1 + kNumberBytes + row_format::kConstantBytes;
+    // Kept free after every cell of variable length: the fixed cells of a
+    // row and its line end.
+    static constexpr std::size_t kFixedRoom = kRowTexts * kFixedCellBytes + 1;
+    static_assert(kFixedRoom < kStackBytes);
+
     // Copied whole: the room of a constant is kConstantBytes.
     [[gnu::always_inline]] static inline char* putConstant(char* p, row_format::ColumnText text)
     {
@@ -400,40 +413,47 @@ private:
         return p + text.utf8.size();
     }
 
-    // One column, after its separator; a column past those written is
-    // dropped. The columns come in order.
+    [[gnu::always_inline]] static inline char* separate(std::size_t column, char* p)
+    {
+        if (column != 0)
+            *p++ = static_cast<char>(kScriptTsv.separator);
+        return p;
+    }
+
+    // A cell that fits kFixedCellBytes, in the room kept for it.
+    template<typename Write>
+    [[gnu::always_inline]] inline void fixedCell(std::size_t column, const Write& write)
+    {
+        assert(room() >= kFixedCellBytes);
+        m_p = write(separate(column, m_p));
+    }
+
+    // A cell of at most maxBytes and its separator, with kFixedRoom left
+    // after it on the stack, or straight into out when the stack cannot hold
+    // it; write(p) may scribble kSlack past them.
     template<typename Write>
     [[gnu::always_inline]] inline void cell(
         std::size_t column, std::size_t maxBytes, const Write& write)
     {
-        if (column >= m_columns)
-            return;
-        const bool separated = column != 0;
-        this->write(maxBytes + 1, [&](char* p) {
-            if (separated)
-                *p++ = static_cast<char>(kScriptTsv.separator);
-            return write(p);
-        });
-    }
-
-    // write(p) writes at most maxBytes at p, and kSlack more that it may
-    // scribble past them.
-    template<typename Write>
-    [[gnu::always_inline]] inline void write(std::size_t maxBytes, const Write& write)
-    {
-        if (maxBytes > static_cast<std::size_t>(m_bytes.data() + kStackBytes - m_p)) [[unlikely]] {
+        const std::size_t needed = maxBytes + 1 + kFixedRoom;
+        if (needed > room()) [[unlikely]] {
             m_out.append(m_bytes.data(), static_cast<std::size_t>(m_p - m_bytes.data()));
             m_p = m_bytes.data();
-            if (maxBytes > kStackBytes) {
-                appendWritten(m_out, maxBytes, write);
+            if (needed > kStackBytes) {
+                appendWritten(
+                    m_out, maxBytes + 1, [&](char* p) { return write(separate(column, p)); });
                 return;
             }
         }
-        m_p = write(m_p);
+        m_p = write(separate(column, m_p));
+    }
+
+    std::size_t room() const
+    {
+        return static_cast<std::size_t>(m_bytes.data() + kStackBytes - m_p);
     }
 
     std::string& m_out;
-    const std::size_t m_columns;
     const UnitBytes* const m_table = unitTable<putAscii<kScriptEscapes>, putAboveEscaped>();
     // Written before it is read: no need to clear it.
     std::array<char, kStackBytes + kSlack> m_bytes;
@@ -473,7 +493,7 @@ void appendCells(std::string& out, RowDialect dialect, const Cells& cells)
 {
     const DialectRules& rules = rulesOf(dialect);
     if (!rules.quoted) {
-        ScriptTsvColumns line(out, cells.size());
+        ScriptTsvColumns line(out);
         for (std::size_t i = 0; i < cells.size(); ++i)
             line.text(i, std::u16string_view(cells[i]));
         line.finish();
@@ -578,13 +598,13 @@ void appendRow(std::string& out, RowDialect dialect, const ListedRow& row, RowCo
         appendRow(out, dialect, row.row(), columns);
         return;
     }
-    ScriptTsvColumns line(out, columnCount(columns));
+    ScriptTsvColumns line(out);
     row_format::formatColumns(row.record(), row.monthlyAmount(), line);
-    if (columnCount(columns) > kEstimateColumn) {
-        const ResultRow& estimate = row.estimate();
-        line.text(kEstimateColumn, estimate.estimate);
-        line.text(kTotalColumn, estimate.totalWithCalls);
-    }
+    const std::size_t count = columnCount(columns);
+    if (count > kEstimateColumn)
+        line.text(kEstimateColumn, row.estimate().estimate);
+    if (count > kTotalColumn)
+        line.text(kTotalColumn, row.estimate().totalWithCalls);
     line.finish();
 }
 

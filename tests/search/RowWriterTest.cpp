@@ -295,6 +295,13 @@ TEST(CliTsv, ARecordWrittenStraightIsTheLineOfItsRow)
             r.Url = std::u16string(400, u'\\');
         }),
         record([](IspRecord& r) { r.Remarks = std::u16string(5000, u'\x1B'); }),
+        // Long texts that the stack buffer just holds, and the short cells
+        // after them.
+        record([](IspRecord& r) {
+            r.Name = std::u16string(300, u'ネ');
+            r.MeterYen = std::u16string(310, u'\x1B');
+            r.AnalogSpeed = std::u16string(316, u'ネ');
+        }),
     };
 
     SearchCriteria estimated;
