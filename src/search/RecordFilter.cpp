@@ -49,20 +49,33 @@ void RecordFilter::reset()
         m_areaKey = TextNeedle(m_criteria.AreaKey);
     m_prevName = kStartMemory;
     m_prevAccessPoints = kStartMemory;
+    m_accessPointsKnown = false;
     m_monthlyAmount = 0;
 }
 
-bool RecordFilter::passesAccessPoints(const IspRecord& record) const
+bool RecordFilter::passesAccessPoints(const IspRecord& record)
 {
+    // A provider's plans mostly share one list of access points: the answer
+    // for the list looked at last is kept with it.
+    if (m_accessPointsKnown && sameText(record.AccessPoints, m_accessPointsSeen))
+        return m_accessPointsPass;
+    bool passes = false;
     switch (m_criteria.AccessPointMode) {
     case 1:
-        return m_areaKey.foundIn(record.AccessPoints)
+        passes = m_areaKey.foundIn(record.AccessPoints)
             || nationwideNeedle().foundIn(record.AccessPoints);
+        break;
     case 2:
-        return nationwideNeedle().foundIn(record.AccessPoints);
+        passes = nationwideNeedle().foundIn(record.AccessPoints);
+        break;
     default:
-        return m_areaKey.foundIn(record.AccessPoints);
+        passes = m_areaKey.foundIn(record.AccessPoints);
+        break;
     }
+    m_accessPointsSeen.assign(record.AccessPoints);
+    m_accessPointsKnown = true;
+    m_accessPointsPass = passes;
+    return passes;
 }
 
 bool RecordFilter::passesSpeed(const IspRecord& record) const

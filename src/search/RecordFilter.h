@@ -43,13 +43,17 @@ public:
     void reset();
 
 private:
-    bool passesAccessPoints(const IspRecord& record) const;
+    bool passesAccessPoints(const IspRecord& record);
     bool passesSpeed(const IspRecord& record) const;
 
     SearchCriteria m_criteria;
     TextNeedle m_areaKey;
     std::u16string m_prevName;
     std::u16string m_prevAccessPoints;
+    // The access points looked at last, and whether they passed.
+    std::u16string m_accessPointsSeen;
+    bool m_accessPointsKnown = false;
+    bool m_accessPointsPass = false;
     std::int32_t m_monthlyAmount = 0;
     std::u16string m_halfWidthName;
     std::u16string m_halfWidthFrom; // the name m_halfWidthName was made from

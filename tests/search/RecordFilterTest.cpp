@@ -272,6 +272,39 @@ TEST(RecordFilterTest, repeatedIspWithOtherAccessPointsIsDropped)
     EXPECT_TRUE(filter.apply(again));
 }
 
+// One filter over plans in a row: each plan's own access points decide,
+// whether they are the same as the plan's before, differ from them in one
+// unit or only in width, or are empty; in every access-point mode.
+TEST(RecordFilterTest, accessPointsDecideForEachPlanInARow)
+{
+    const IspRecord base = recordNamed(filterRecords(), u"BASE");
+    const std::u16string_view lists[]
+        = { u"03_", u"03_", u"06_", u"06_", u"０３_", u"", u"0000_", u"0000_", u"03_06_", u"03_" };
+    const struct
+    {
+        int mode;
+        std::u16string_view area;
+        bool listed[std::size(lists)];
+    } modes[] = {
+        { 0, u"03_", { true, true, false, false, true, false, false, false, true, true } },
+        { 1, u"03_", { true, true, false, false, true, false, true, true, true, true } },
+        { 2, u"", { false, false, false, false, false, false, true, true, false, false } },
+    };
+    for (const auto& [mode, area, listed] : modes) {
+        SearchCriteria criteria = ReadSearchCriteria(CriteriaControls {});
+        criteria.AccessPointMode = mode;
+        criteria.AreaKey = area;
+        RecordFilter filter(criteria);
+        for (std::size_t i = 0; i < std::size(lists); ++i) {
+            IspRecord record = base;
+            record.AccessPoints = lists[i];
+            // Another provider each time: the repeat rule stays out of it.
+            record.Name = std::u16string(i + 1, u'n');
+            EXPECT_EQ(filter.apply(record), listed[i]) << "mode " << mode << ", plan " << i;
+        }
+    }
+}
+
 // Before the first row nothing is remembered: no name, whatever it is, makes
 // the first plan a repeat, and the first row always starts a new ISP.
 TEST(RecordFilterTest, firstPlanIsNeverARepeat)
