@@ -27,7 +27,8 @@
 //   number(column, pad, length, put, unit)    pad blanks, then length ASCII
 //                                             characters that put(p) writes at
 //                                             p (of the sink's character
-//                                             type), then unit, a constant.
+//                                             type), then unit, a constant;
+//                                             pad + length <= kNumberBytes.
 namespace kumoroku::row_format {
 
 using namespace std::string_view_literals;
@@ -96,9 +97,14 @@ template<ConstantText Text>
 inline constexpr ColumnText fixedText { { Text.units, std::size(Text.units) - 1 },
     { Text.utf8, Text.utf8Size } };
 
+// A number that a column shows, its pad included, is at most this many
+// characters: the decimal text of any value fits.
+inline constexpr std::size_t kNumberBytes = 32;
+using NumberText = std::array<char, kNumberBytes>;
+
 // Decimal text of a number into a small buffer (no allocation).
 template<typename Number>
-std::string_view decimalText(Number value, std::array<char, 32>& buffer)
+std::string_view decimalText(Number value, NumberText& buffer)
 {
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     return { buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()) };
@@ -179,7 +185,7 @@ template<typename Sink>
     Sink& out, std::size_t column, std::int64_t value, std::size_t width, ColumnText unit)
 {
     if (value < 0) {
-        std::array<char, 32> buffer {};
+        NumberText buffer {};
         aligned(out, column, decimalText(value, buffer), width, unit);
         return;
     }
@@ -201,7 +207,7 @@ void aligned(Sink& out, std::size_t column, float value, std::size_t width, Colu
             return;
         }
     }
-    std::array<char, 32> buffer {};
+    NumberText buffer {};
     aligned(out, column, decimalText(value, buffer), width, unit);
 }
 
@@ -241,7 +247,7 @@ void period(Sink& out, std::size_t column, std::int32_t months)
         return;
     default: {
         // As wide as its digits: never padded, never bare.
-        std::array<char, 32> buffer {};
+        NumberText buffer {};
         const std::string_view digits = decimalText(months, buffer);
         aligned(out, column, digits, digits.size(), fixedText<u"ヶ月">);
     }

@@ -370,13 +370,12 @@ public:
         });
     }
 
-    // The blanks and the digits are ASCII that nothing escapes; a number's
-    // text is at most kNumberBytes, its pad included.
+    // The blanks and the digits are ASCII that nothing escapes.
     template<typename Put>
     [[gnu::always_inline]] inline void number(std::size_t column, std::size_t pad,
         std::size_t length, const Put& digits, row_format::ColumnText unit)
     {
-        assert(pad + length <= kNumberBytes);
+        assert(pad + length <= row_format::kNumberBytes);
         fixedCell(column, [&](char* p) {
             // Eight blanks at a time (the columns are narrower than eight):
             // what follows the pad writes over those past it, which the
@@ -397,10 +396,9 @@ public:
     }
 
 private:
-    // The longest number a column shows: the decimal text of any value.
-    static constexpr std::size_t kNumberBytes = 32;
     // A cell of a constant or a number, with its separator.
-    static constexpr std::size_t kFixedCellBytes = 1 + kNumberBytes + row_format::kConstantBytes;
+    static constexpr std::size_t kFixedCellBytes
+        = 1 + row_format::kNumberBytes + row_format::kConstantBytes;
     // Kept free after every cell of variable length: the fixed cells of a
     // row and its line end.
     static constexpr std::size_t kFixedRoom = kRowTexts * kFixedCellBytes + 1;
