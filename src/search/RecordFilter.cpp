@@ -49,33 +49,26 @@ void RecordFilter::reset()
         m_areaKey = TextNeedle(m_criteria.AreaKey);
     m_prevName = kStartMemory;
     m_prevAccessPoints = kStartMemory;
-    m_accessPointsKnown = false;
+    m_accessPoints.forget();
     m_monthlyAmount = 0;
 }
 
 bool RecordFilter::passesAccessPoints(const IspRecord& record)
 {
-    // A provider's plans mostly share one list of access points: the answer
-    // for the list looked at last is kept with it.
-    if (m_accessPointsKnown && sameText(record.AccessPoints, m_accessPointsSeen))
-        return m_accessPointsPass;
-    bool passes = false;
-    switch (m_criteria.AccessPointMode) {
-    case 1:
-        passes = m_areaKey.foundIn(record.AccessPoints)
-            || nationwideNeedle().foundIn(record.AccessPoints);
-        break;
-    case 2:
-        passes = nationwideNeedle().foundIn(record.AccessPoints);
-        break;
-    default:
-        passes = m_areaKey.foundIn(record.AccessPoints);
-        break;
-    }
-    m_accessPointsSeen.assign(record.AccessPoints);
-    m_accessPointsKnown = true;
-    m_accessPointsPass = passes;
-    return passes;
+    // A provider's plans mostly share one list of access points.
+    return m_accessPoints.of(record.AccessPoints, [this](std::u16string_view list, bool& passes) {
+        switch (m_criteria.AccessPointMode) {
+        case 1:
+            passes = m_areaKey.foundIn(list) || nationwideNeedle().foundIn(list);
+            return;
+        case 2:
+            passes = nationwideNeedle().foundIn(list);
+            return;
+        default:
+            passes = m_areaKey.foundIn(list);
+            return;
+        }
+    });
 }
 
 bool RecordFilter::passesSpeed(const IspRecord& record) const
@@ -169,14 +162,9 @@ bool RecordFilter::passesConditions(IspRecord& record)
     }
 
     // ASCII has no full-width forms: such a name is already half-width.
-    // A provider's plans come one after another under one name, so the
-    // form made last is kept with the name it was made from.
     if (!isAscii(record.Name)) {
-        if (!sameText(record.Name, m_halfWidthFrom)) {
-            text::toHalfWidth(record.Name, m_halfWidthName);
-            m_halfWidthFrom = record.Name;
-        }
-        record.Name = m_halfWidthName;
+        record.Name = m_halfWidthNames.of(record.Name,
+            [](std::u16string_view name, std::u16string& form) { text::toHalfWidth(name, form); });
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/IspRecord.h"
+#include "search/KeptAnswers.h"
 #include "search/ListingRule.h"
 #include "search/SearchCriteria.h"
 #include "search/TextMatch.h"
@@ -50,13 +51,11 @@ private:
     TextNeedle m_areaKey;
     std::u16string m_prevName;
     std::u16string m_prevAccessPoints;
-    // The access points looked at last, and whether they passed.
-    std::u16string m_accessPointsSeen;
-    bool m_accessPointsKnown = false;
-    bool m_accessPointsPass = false;
+    // Whether the list of access points looked at last passed.
+    KeptAnswers<bool> m_accessPoints;
     std::int32_t m_monthlyAmount = 0;
-    std::u16string m_halfWidthName;
-    std::u16string m_halfWidthFrom; // the name m_halfWidthName was made from
+    // The half-width form of the name made last.
+    KeptAnswers<std::u16string> m_halfWidthNames;
 };
 
 } // namespace kumoroku

@@ -3,6 +3,7 @@
 #include "data/IspRecord.h"
 #include "platform/text/DisplayText.h"
 #include "platform/text/JapaneseText.h"
+#include "search/KeptAnswers.h"
 #include "search/ResultRow.h"
 #include "search/TextMatch.h"
 
@@ -306,40 +307,22 @@ struct IsdnColumns
 };
 
 // The file holds few speeds texts, and the needles cost more than the texts
-// are long: each thread keeps its last few answers with the texts they came
-// from.
+// are long: each thread keeps its last few answers.
 inline const IsdnColumns& isdnColumns(std::u16string_view speeds)
 {
-    struct Known
-    {
-        std::u16string speeds;
-        IsdnColumns columns;
-        bool known = false;
-    };
-    thread_local std::array<Known, 4> known;
-    thread_local std::size_t next = 0;
-    for (const Known& k : known)
-        if (k.known && sameText(speeds, k.speeds))
-            return k.columns;
-    Known& entry = known[next];
-    next = (next + 1) % known.size();
-    const auto& isdn = isdnNeedles();
-    IsdnColumns& columns = entry.columns;
-    if (isdn.isdn576.foundIn(speeds))
-        columns.isdn1 = fixedText<u"57.6">;
-    else if (isdn.isdn384.foundIn(speeds))
-        columns.isdn1 = fixedText<u"38.4">;
-    else
-        columns.isdn1 = fixedText<u"">;
-    if (isdn.isdn128.foundIn(speeds))
-        columns.isdn2 = fixedText<u"128">;
-    else if (isdn.isdn64.foundIn(speeds))
-        columns.isdn2 = fixedText<u" 64">;
-    else
-        columns.isdn2 = fixedText<u"">;
-    entry.speeds.assign(speeds);
-    entry.known = true;
-    return columns;
+    thread_local KeptAnswers<IsdnColumns, 4> known;
+    return known.of(speeds, [](std::u16string_view text, IsdnColumns& columns) {
+        // The faster speed where the text holds both.
+        const auto faster = [text](const TextNeedle& fast, ColumnText fastColumn,
+                                const TextNeedle& slow, ColumnText slowColumn) {
+            return fast.foundIn(text) ? fastColumn
+                : slow.foundIn(text)  ? slowColumn
+                                      : fixedText<u"">;
+        };
+        const auto& isdn = isdnNeedles();
+        columns.isdn1 = faster(isdn.isdn576, fixedText<u"57.6">, isdn.isdn384, fixedText<u"38.4">);
+        columns.isdn2 = faster(isdn.isdn128, fixedText<u"128">, isdn.isdn64, fixedText<u" 64">);
+    });
 }
 
 // The sixteen columns of a listed record (Name already in half-width form)
