@@ -1,8 +1,9 @@
 #include "data/IspRecordReader.h"
 
 #include "data/RecordLineParser.h"
+#include "platform/ReadAlignment.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
@@ -20,8 +21,8 @@ constexpr std::size_t kBlockSize = std::size_t { 64 } * 1024;
 
 struct IspRecordReader::State
 {
-    State(std::FILE* f, std::size_t maxLine, std::int64_t& skippedLines)
-        : file(f)
+    State(int descriptor, std::size_t maxLine, std::int64_t& skippedLines)
+        : fd(descriptor)
         , maxLineBytes(maxLine)
         , skipped(skippedLines)
     {
@@ -29,10 +30,10 @@ struct IspRecordReader::State
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
-    std::FILE* file;
+    int fd;
     const std::size_t maxLineBytes;
     std::int64_t& skipped;
-    std::vector<char> buffer = std::vector<char>(kBlockSize);
+    std::vector<char> buffer = std::vector<char>(kBlockSize + platform::kReadAlignment);
     std::size_t begin = 0; // unread data is buffer[begin, end)
     std::size_t end = 0;
     bool eof = false;
@@ -41,11 +42,7 @@ struct IspRecordReader::State
     std::string_view line; // the next record's bytes, inside buffer
     RecordLineParser parser;
 
-    ~State()
-    {
-        if (file)
-            std::fclose(file);
-    }
+    ~State() { ::close(fd); }
 
     LineEnds ends() const { return LineEnds(buffer.data() + end); }
 
@@ -102,18 +99,27 @@ struct IspRecordReader::State
         return true;
     }
 
+    // Keeps the unread bytes, moved to end where the read that follows them
+    // is aligned, and reads after them; a read error ends the file.
     void refill()
     {
-        std::memmove(buffer.data(), buffer.data() + begin, end - begin);
-        end -= begin;
-        begin = 0;
+        const std::size_t kept = end - begin;
         // Only a line longer than the buffer makes it grow, and a line beyond
         // the bound is given up before it needs more than this.
-        if (end == buffer.size())
-            buffer.resize(std::min(buffer.size() * 2, maxLineBytes + kBlockSize));
-        const std::size_t got = std::fread(buffer.data() + end, 1, buffer.size() - end, file);
-        end += got;
-        if (got == 0)
+        if (kept + platform::kReadAlignment >= buffer.size())
+            buffer.resize(
+                std::min(buffer.size() * 2, maxLineBytes + kBlockSize + platform::kReadAlignment));
+        const std::size_t lead = platform::readLead(buffer.data(), kept);
+        std::memmove(buffer.data() + lead, buffer.data() + begin, kept);
+        begin = lead;
+        end = lead + kept;
+        ssize_t got = 0;
+        do
+            got = ::read(fd, buffer.data() + end, buffer.size() - end);
+        while (got < 0 && errno == EINTR);
+        if (got > 0)
+            end += static_cast<std::size_t>(got);
+        else
             eof = true;
     }
 
@@ -138,10 +144,10 @@ bool IspRecordReader::open(const std::filesystem::path& path)
     std::error_code error;
     if (std::filesystem::is_directory(path, error))
         return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    m_state = std::make_unique<State>(file, m_maxLineBytes, m_skippedLines);
+    m_state = std::make_unique<State>(fd, m_maxLineBytes, m_skippedLines);
     return true;
 }
 
@@ -154,12 +160,11 @@ bool IspRecordReader::openDescriptor(int descriptor)
     const int own = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
     if (own < 0)
         return false;
-    std::FILE* const file = ::lseek(own, 0, SEEK_SET) == 0 ? ::fdopen(own, "rb") : nullptr;
-    if (!file) {
+    if (::lseek(own, 0, SEEK_SET) != 0) {
         ::close(own);
         return false;
     }
-    m_state = std::make_unique<State>(file, m_maxLineBytes, m_skippedLines);
+    m_state = std::make_unique<State>(own, m_maxLineBytes, m_skippedLines);
     return true;
 }
 

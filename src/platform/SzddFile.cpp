@@ -1,5 +1,7 @@
 #include "platform/SzddFile.h"
 
+#include "platform/ReadAlignment.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -35,13 +37,20 @@ std::int64_t fail(SzddError error)
     return static_cast<std::int64_t>(error);
 }
 
+// The input buffer, with room for its kept bytes to end on a read boundary.
+constexpr std::size_t kInputBytes = kInputSize + kReadAlignment;
+struct InputBytes
+{
+    alignas(kReadAlignment) unsigned char bytes[kInputBytes];
+};
+
 // Buffers of one copy. The output buffer keeps the last window of output
 // in front of the new bytes, so a match is a copy from behind the write
 // pointer, and the blanks that fill the window at the start are simply
 // the initial history.
 struct Buffers
 {
-    unsigned char input[kInputSize];
+    InputBytes input;
     unsigned char output[kSzddWindowSize + kOutputSize + kGroupOutput + kMatchWrite];
 };
 
@@ -63,12 +72,13 @@ public:
         if (available() >= wanted || m_eof)
             return true;
         const std::size_t kept = available();
-        std::memmove(m_buffer, m_pos, kept);
-        m_pos = m_buffer;
-        m_end = m_buffer + kept;
+        const std::size_t lead = readLead(m_buffer, kept);
+        std::memmove(m_buffer + lead, m_pos, kept);
+        m_pos = m_buffer + lead;
+        m_end = m_pos + kept;
         while (available() < wanted && !m_eof) {
             const ssize_t got
-                = ::read(m_fd, m_end, kInputSize - static_cast<std::size_t>(m_end - m_buffer));
+                = ::read(m_fd, m_end, kInputBytes - static_cast<std::size_t>(m_end - m_buffer));
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
@@ -569,7 +579,7 @@ std::int64_t SzddFile::copyTo(
     const std::unique_ptr<Buffers> buffers(new (std::nothrow) Buffers);
     if (!buffers)
         return fail(SzddError::OutOfMemory);
-    Input in(source.m_fd, buffers->input);
+    Input in(source.m_fd, buffers->input.bytes);
     std::uint64_t size = 0;
     const std::int64_t kind = openContent(source.m_fd, in, size);
     if (kind < 0)
@@ -583,10 +593,10 @@ std::int64_t SzddFile::measure(SzddFile& source)
 {
     if (!source.isOpen())
         return fail(SzddError::BadSource);
-    const std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kInputSize]);
+    const std::unique_ptr<InputBytes> buffer(new (std::nothrow) InputBytes);
     if (!buffer)
         return fail(SzddError::OutOfMemory);
-    Input in(source.m_fd, buffer.get());
+    Input in(source.m_fd, buffer->bytes);
     std::uint64_t size = 0;
     const std::int64_t kind = openContent(source.m_fd, in, size);
     if (kind <= 0)

@@ -3,6 +3,7 @@
 #include "data/IspRecord.h"
 #include "data/IspRecordReader.h"
 #include "data/RecordLineParser.h"
+#include "platform/ReadAlignment.h"
 #include "platform/SystemFolder.h"
 #include "search/ListingRule.h"
 #include "search/RecordFilter.h"
@@ -33,24 +34,32 @@ namespace {
 
 // A chunk's bytes. They grow without zeroing what they add, since the source
 // reads straight into them, and keep their allocation from chunk to chunk;
-// copies are one memcpy, also in a build without optimisation.
+// copies are one memcpy, also in a build without optimisation. What they
+// were assigned ends on a read boundary, where the source's reads go.
 class Bytes final
 {
 public:
-    char* data() { return m_data.get(); }
-    const char* data() const { return m_data.get(); }
+    char* data() { return m_base + m_lead; }
+    const char* data() const { return m_base + m_lead; }
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
-    void clear() { m_size = 0; }
+    void clear()
+    {
+        m_size = 0;
+        m_lead = 0;
+    }
 
     void resize(std::size_t size)
     {
-        if (size > m_capacity) {
-            const std::size_t capacity = std::max(size, 2 * m_capacity);
-            std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(capacity);
+        if (m_lead + size > m_capacity) {
+            const std::size_t capacity = std::max(m_lead + size, 2 * m_capacity);
+            auto larger
+                = std::make_unique_for_overwrite<char[]>(capacity + platform::kReadAlignment - 1);
+            char* const base = larger.get() + platform::readLead(larger.get(), 0);
             if (m_size != 0)
-                std::memcpy(larger.get(), m_data.get(), m_size);
-            m_data = std::move(larger);
+                std::memcpy(base + m_lead, data(), m_size);
+            m_storage = std::move(larger);
+            m_base = base;
             m_capacity = capacity;
         }
         m_size = size;
@@ -61,33 +70,38 @@ public:
         const std::size_t at = m_size;
         resize(at + bytes.size());
         if (!bytes.empty())
-            std::memcpy(m_data.get() + at, bytes.data(), bytes.size());
+            std::memcpy(data() + at, bytes.data(), bytes.size());
     }
 
     void assign(std::string_view bytes)
     {
         m_size = 0;
+        m_lead = platform::readLead(nullptr, bytes.size());
         append(bytes);
     }
 
     // Takes out count bytes from at.
     void erase(std::size_t at, std::size_t count)
     {
-        std::memmove(m_data.get() + at, m_data.get() + at + count, m_size - at - count);
+        std::memmove(data() + at, data() + at + count, m_size - at - count);
         m_size -= count;
     }
 
     void swap(Bytes& other) noexcept
     {
-        std::swap(m_data, other.m_data);
+        std::swap(m_storage, other.m_storage);
+        std::swap(m_base, other.m_base);
+        std::swap(m_lead, other.m_lead);
         std::swap(m_size, other.m_size);
         std::swap(m_capacity, other.m_capacity);
     }
 
 private:
-    std::unique_ptr<char[]> m_data;
+    std::unique_ptr<char[]> m_storage;
+    char* m_base = nullptr; // in m_storage, on a read boundary
+    std::size_t m_lead = 0; // where the bytes start after m_base
     std::size_t m_size = 0;
-    std::size_t m_capacity = 0;
+    std::size_t m_capacity = 0; // from m_base
 };
 
 std::string_view viewOf(const Bytes& bytes)
