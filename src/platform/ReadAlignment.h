@@ -5,11 +5,12 @@
 
 namespace kumoroku::platform {
 
-// Where a read() lands matters: on some processors the kernel's copy into a
-// destination off a 64-byte boundary runs at a fifth of its speed (seen on
-// AMD EPYC, 1.1 against 5.2 GB/s from the page cache). So a buffer that takes
-// reads keeps what it holds ending on such a boundary, and the next read
-// starts there.
+// Where a read() lands matters on some processors: into a destination off a
+// 64-byte boundary the kernel's copy from the page cache ran at a fifth of
+// its speed here (AMD EPYC, one buffer read into again and again), and the
+// parallel search spent 3 % less time with its chunks read on a boundary.
+// So a buffer that takes reads keeps what it holds ending on one, and the
+// next read starts there.
 inline constexpr std::size_t kReadAlignment = 64;
 
 // How far past storage to put kept bytes so that they end on a boundary.

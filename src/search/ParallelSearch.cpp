@@ -76,7 +76,7 @@ public:
     void assign(std::string_view bytes)
     {
         m_size = 0;
-        m_lead = platform::readLead(nullptr, bytes.size());
+        m_lead = platform::readLead(m_base, bytes.size());
         append(bytes);
     }
 
