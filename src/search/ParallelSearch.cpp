@@ -274,7 +274,20 @@ public:
                 piece.remove_prefix(lineEnd);
                 m_skipping = false;
             }
-            in.append(piece);
+            // Copied in as if read into the room, part by part: the chunk
+            // is then cut inside a part, and only the little after its line
+            // end is carried over, not the rest of a long piece.
+            while (!piece.empty()) {
+                std::size_t size = piece.size();
+                char* const at = room(size);
+                if (!at)
+                    return false;
+                std::memcpy(at, piece.data(), size);
+                if (!push(std::string_view(at, size)))
+                    return false;
+                piece.remove_prefix(size);
+            }
+            return true;
         }
         while (m_filling->input.size() >= m_chunkBytes) {
             Bytes& chunk = m_filling->input;
