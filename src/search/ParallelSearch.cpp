@@ -116,7 +116,7 @@ constexpr std::size_t kTailPiece = 4096;
 // A source that reads into the ring outruns the workers, whose chunks are
 // then best small enough for a core's cache to keep one with its rows; one
 // that pushes its pieces (an expansion) is the run's floor, and goes faster
-// in larger chunks. Measured on 15 cores: chunks of 128 KiB took 5 % less
+// in larger chunks. Measured on 15 cores: chunks of 128 KiB took 6 % less
 // time than 512 KiB over a plain file, and 20 % more over a packed one.
 constexpr std::size_t kPushedChunkFactor = 4;
 
