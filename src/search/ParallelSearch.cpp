@@ -113,13 +113,6 @@ std::string_view viewOf(const Bytes& bytes)
 // line end, so that little is carried over to the next chunk.
 constexpr std::size_t kTailPiece = 4096;
 
-// A source that reads into the ring outruns the workers, whose chunks are
-// then best small enough for a core's cache to keep one with its rows; one
-// that pushes its pieces (an expansion) is the run's floor, and goes faster
-// in larger chunks. Measured on 15 cores: chunks of 128 KiB took 6 % less
-// time than 512 KiB over a plain file, and 20 % more over a packed one.
-constexpr std::size_t kPushedChunkFactor = 4;
-
 // A record of a chunk that meets the conditions, and what the worker made of
 // it under its guess.
 struct Candidate
@@ -214,12 +207,9 @@ public:
         : m_criteria(criteria)
         , m_rows(criteria)
         , m_encoder(encoder)
-        , m_readChunkBytes(std::max<std::size_t>(options.chunkBytes, 1))
-        , m_chunkBytes(std::min(m_readChunkBytes,
-                           std::numeric_limits<std::size_t>::max() / kPushedChunkFactor)
-              * kPushedChunkFactor)
+        , m_chunkBytes(std::max<std::size_t>(options.chunkBytes, 1))
         , m_workers(workers)
-        , m_slots(ringChunks(workers, m_readChunkBytes))
+        , m_slots(ringChunks(workers, m_chunkBytes))
         , m_held(options.spoolFolder ? *options.spoolFolder : clsSystemFolder().Temp(),
               options.heldBytes)
     {
@@ -230,29 +220,15 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         m_whole = whole;
-        m_size = size;
-        // The ring's size is settled by the first chunk handed on: a size
-        // given later changes nothing.
-        if (m_filled == 0)
+        // The ring's size is settled by the first chunk: a size given later
+        // changes nothing.
+        if (m_filled == 0 && !m_filling)
             m_ring = ringChunks(m_workers, m_chunkBytes, size);
-    }
-
-    // Room at the end of the chunk being filled, for the source to read
-    // into: from then on its chunks are the smaller ones.
-    char* room(std::size_t& size)
-    {
-        if (m_chunkBytes != m_readChunkBytes) {
-            m_chunkBytes = m_readChunkBytes;
-            const std::lock_guard lock(m_mutex);
-            if (m_filled == 0)
-                m_ring = ringChunks(m_workers, m_chunkBytes, m_size);
-        }
-        return roomFor(size);
     }
 
     // Room at the end of the chunk being filled: up to its size, then a
     // small piece at a time.
-    char* roomFor(std::size_t& size)
+    char* room(std::size_t& size)
     {
         if (!m_filling && !acquire())
             return nullptr;
@@ -303,7 +279,7 @@ public:
             // end is carried over, not the rest of a long piece.
             while (!piece.empty()) {
                 std::size_t size = piece.size();
-                char* const at = roomFor(size);
+                char* const at = room(size);
                 if (!at)
                     return false;
                 std::memcpy(at, piece.data(), size);
@@ -571,8 +547,7 @@ private:
     }
 
     // Where a chunk goes in the ring; m_ring changes only before the first
-    // chunk is handed on, and the first one's place is the same in a ring of
-    // any size, so a chunk filled has its place for good.
+    // chunk is filled, so a chunk filled has its place for good.
     ChunkResult& slot(std::size_t chunk) { return m_slots[chunk % m_ring]; }
 
     // On the source's thread: waits until the next chunk's buffer has been
@@ -656,8 +631,7 @@ private:
     const SearchCriteria& m_criteria;
     const ListedRowFormatter m_rows;
     const ParallelSearch::RowEncoder& m_encoder;
-    const std::size_t m_readChunkBytes;
-    std::size_t m_chunkBytes; // the source's only
+    const std::size_t m_chunkBytes;
     const std::size_t m_workers;
     std::vector<ChunkResult> m_slots;
     Spool m_held; // the merge's only
@@ -677,7 +651,6 @@ private:
     // The slots in use, and so the chunks filled and not merged at most; the
     // least until the size is known.
     std::size_t m_ring = ringChunks(m_workers, m_chunkBytes, 0);
-    std::uint64_t m_size = std::numeric_limits<std::uint64_t>::max(); // announced
     bool m_sourceDone = false;
     std::int32_t m_sourceResult = 0;
     std::size_t m_filled = 0; // chunks the source has filled

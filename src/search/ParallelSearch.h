@@ -44,10 +44,7 @@ public:
         // processor. The source counts as one of them when they would take
         // every processor of a machine of more than two.
         unsigned threads = 0;
-        // The chunks' size, at least, up to the next line end, where the
-        // source reads into the ring; pieces pushed go in chunks four times
-        // as large.
-        std::size_t chunkBytes = std::size_t { 1 } << 17;
+        std::size_t chunkBytes = std::size_t { 1 } << 19; // at least, up to the next line end
         // Rows held in memory while the source still runs; beyond that they
         // wait in a spool in spoolFolder (unset: the program's temporary
         // folder; empty: none, they stay in memory).
