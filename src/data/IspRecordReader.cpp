@@ -147,7 +147,7 @@ bool IspRecordReader::open(const std::filesystem::path& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    m_state = std::make_unique<State>(fd, m_maxLineBytes, m_skippedLines);
+    adopt(fd);
     return true;
 }
 
@@ -164,8 +164,19 @@ bool IspRecordReader::openDescriptor(int descriptor)
         ::close(own);
         return false;
     }
-    m_state = std::make_unique<State>(own, m_maxLineBytes, m_skippedLines);
+    adopt(own);
     return true;
+}
+
+void IspRecordReader::adopt(int descriptor)
+{
+    try {
+        m_state = std::make_unique<State>(descriptor, m_maxLineBytes, m_skippedLines);
+    } catch (...) {
+        // Out of memory before the state owns it.
+        ::close(descriptor);
+        throw;
+    }
 }
 
 bool IspRecordReader::isOpen() const

@@ -58,6 +58,9 @@ public:
 
 private:
     struct State;
+    // Reads from the descriptor, which it owns from here on, also on a throw.
+    void adopt(int descriptor);
+
     std::unique_ptr<State> m_state;
     std::size_t m_maxLineBytes;
     std::int64_t m_skippedLines = 0;

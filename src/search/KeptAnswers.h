@@ -28,6 +28,9 @@ public:
                 return entry.answer;
         Entry& entry = m_entries[m_next];
         m_next = (m_next + 1) % Size;
+        // Unknown while it is worked out: work that throws leaves no answer
+        // under the text it replaced.
+        entry.known = false;
         work(text, entry.answer);
         entry.text.assign(text);
         entry.known = true;
