@@ -2,6 +2,8 @@
 
 #include "ui/progress/PaintPacer.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPaintEvent>
@@ -22,12 +24,24 @@ bool isDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+// To a screen reader the line is the label it looks like, its text the
+// label's name: a plain widget would be a filler, which it passes over.
+QAccessibleInterface* statusTextAccessible(const QString&, QObject* object)
+{
+    auto* line = qobject_cast<StatusText*>(object);
+    if (line == nullptr)
+        return nullptr;
+    return new QAccessibleWidget(line, QAccessible::StaticText);
+}
+
 } // namespace
 
 StatusText::StatusText(const QString& text, QWidget* parent)
     : QWidget(parent)
     , m_text(text)
 {
+    static const bool accessible = (QAccessible::installFactory(&statusTextAccessible), true);
+    Q_UNUSED(accessible);
     // The text may be cut off; it must never hold the window wider. Its size
     // hint never changes with the text, so a new text needs no new layout.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

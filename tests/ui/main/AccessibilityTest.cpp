@@ -2,7 +2,9 @@
 // through the interfaces Qt hands to it.
 #include "TestData.h"
 #include "UrlCatcher.h"
+#include "platform/qt/QtText.h"
 #include "search/SearchStatus.h"
+#include "search/SearchTexts.h"
 #include "ui/about/Form2.h"
 #include "ui/about/LinkLabel.h"
 #include "ui/main/Form1.h"
@@ -12,6 +14,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -95,6 +98,27 @@ private slots:
             QCOMPARE(iface->role(), QAccessible::PropertyPage);
             QCOMPARE(iface->text(QAccessible::Name), w.TabRTF()->tabText(i));
         }
+    }
+
+    // The count of a search is a label of the status bar, its text the name.
+    void statusBarCount()
+    {
+        SearchStatus status;
+        const auto folder = kumoroku::testing::scratchFolder("accessibility-status");
+        kumoroku::testing::writeDataFile(folder / "kumoroku.dat", { { u"ISP" } });
+        Form1 w(status, folder / "kumoroku.dat", folder / "kensaku.tmp");
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.Command1_Click();
+        QTRY_VERIFY(w.StatusBar1()->isVisible());
+        auto* const line = w.StatusBar1()->findChild<QWidget*>(QStringLiteral("StatusBar1Text"));
+        QVERIFY(line != nullptr);
+        QAccessibleInterface* iface = accessible(line);
+        QVERIFY(iface != nullptr);
+        QCOMPARE(iface->role(), QAccessible::StaticText);
+        QTRY_COMPARE(iface->text(QAccessible::Name), w.statusText());
+        QCOMPARE(w.statusText(), toQString(finalStatusText(1)));
+        QCOMPARE(iface->parent()->role(), QAccessible::StatusBar);
     }
 };
 
