@@ -26,12 +26,28 @@ bool isDigit(QChar c)
 
 // To a screen reader the line is the label it looks like, its text the
 // label's name: a plain widget would be a filler, which it passes over.
+class StatusTextAccessible final : public QAccessibleWidget
+{
+public:
+    explicit StatusTextAccessible(StatusText* line)
+        : QAccessibleWidget(line, QAccessible::StaticText)
+    {
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Name)
+            return static_cast<const StatusText*>(widget())->text();
+        return QAccessibleWidget::text(type);
+    }
+};
+
 QAccessibleInterface* statusTextAccessible(const QString&, QObject* object)
 {
     auto* line = qobject_cast<StatusText*>(object);
     if (line == nullptr)
         return nullptr;
-    return new QAccessibleWidget(line, QAccessible::StaticText);
+    return new StatusTextAccessible(line);
 }
 
 } // namespace
@@ -46,8 +62,9 @@ StatusText::StatusText(const QString& text, QWidget* parent)
     // hint never changes with the text, so a new text needs no new layout.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAccessibleName(m_text);
     m_hint = QSize(0, fontMetrics().height());
+    m_announceLater.setSingleShot(true);
+    connect(&m_announceLater, &QTimer::timeout, this, &StatusText::announce);
 }
 
 void StatusText::setText(const QString& text)
@@ -55,12 +72,25 @@ void StatusText::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
-    setAccessibleName(m_text);
+    if (QAccessible::isActive() && !m_announceLater.isActive()) {
+        const qint64 since = m_announced.isValid() ? m_announced.elapsed() : kAnnounceMs;
+        if (since >= kAnnounceMs)
+            announce();
+        else
+            m_announceLater.start(static_cast<int>(kAnnounceMs - since));
+    }
     // One pending repaint is enough however often the text changes.
     if (!m_repaintPending) {
         m_repaintPending = true;
         PaintPacer::schedule(m_pacer, this);
     }
+}
+
+void StatusText::announce()
+{
+    m_announced.start();
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void StatusText::setPacer(PaintPacer* pacer)

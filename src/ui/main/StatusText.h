@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPixmap>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 namespace kumoroku {
@@ -26,8 +28,13 @@ public:
     explicit StatusText(const QString& text, QWidget* parent = nullptr);
 
     const QString& text() const { return m_text; }
-    // Screen readers get the new text as the widget's accessible name.
+    // Screen readers read the text as the line's name, always the current
+    // one; they are told of a new text at most every kAnnounceMs, the last
+    // one always: a search changes it thousands of times a second, and
+    // each change sent over the accessibility bus at once slowed a search
+    // with a screen reader listening to less than half its speed.
     void setText(const QString& text);
+    static constexpr int kAnnounceMs = 250;
     // While a pacer is set, a new text is painted with the pacer's next
     // frame; setting another (or none) lets a held repaint through.
     void setPacer(PaintPacer* pacer);
@@ -51,7 +58,11 @@ private:
     };
     const Piece& piece(QStringView text, QStringView context, int offset);
 
+    void announce();
+
     QString m_text;
+    QElapsedTimer m_announced; // since the last change was told
+    QTimer m_announceLater; // a change not told yet
     QSize m_hint;
     bool m_repaintPending = false;
     PaintPacer* m_pacer = nullptr;

@@ -1,18 +1,12 @@
 #!/usr/bin/env bash
-# Runs the driver with a session bus and an accessibility bus of its own,
-# and reads its windows from that bus; on a display (under-openbox.sh runs
-# this). Exits 77 (skipped) when a tool is not installed.
+# Runs the driver on an accessibility bus of its own (with-atspi.sh) and reads
+# its windows from that bus; on a display (under-openbox.sh runs this). Exits
+# 77 (skipped) when a tool is not installed.
 #   under-atspi.sh DRIVER READER.py
 set -u
 driver="$1"
 reader="$2"
 
-for tool in dbus-run-session /usr/libexec/at-spi-bus-launcher; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
-        exit 77
-    fi
-done
 if ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
     echo "SKIP: python3-pyatspi is not installed (scripts/deps.sh installs it)"
     exit 77
@@ -21,11 +15,8 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 # shellcheck disable=SC2016 # expanded by the inner shell
-dbus-run-session -- bash -c '
-    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$0/at-spi.log" 2>&1 &
-    launcher=$!
+bash "$(dirname "$0")/with-atspi.sh" bash -c '
     "$1" </dev/null >"$0/driver.log" 2>&1 &
     driver=$!
     for ((i = 0; i < 200; i++)); do
@@ -36,8 +27,8 @@ dbus-run-session -- bash -c '
     sleep 1
     /usr/bin/python3 "$2"
     status=$?
-    kill "$driver" "$launcher" 2>/dev/null
-    wait "$driver" "$launcher" 2>/dev/null
+    kill "$driver" 2>/dev/null
+    wait "$driver" 2>/dev/null
     [ "$status" -eq 0 ] || cat "$0/driver.log"
     exit "$status"
 ' "$work" "$driver" "$reader"

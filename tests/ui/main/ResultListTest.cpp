@@ -10,8 +10,10 @@
 #include "ui/main/UiLook.h"
 #include "ui/progress/PaintPacer.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -229,7 +231,7 @@ private slots:
         widget.grab(); // pieces of the first text are kept
         widget.setText(text);
         QCOMPARE(widget.text(), text);
-        QCOMPARE(widget.accessibleName(), text);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&widget)->text(QAccessible::Name), text);
         const QImage painted = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(painted, drawnAtOnce(widget, text));
     }
@@ -255,6 +257,37 @@ private slots:
         widget.setText(widget.text());
         QCoreApplication::processEvents();
         QCOMPARE(paints, 1);
+    }
+
+    // A screen reader always reads the current text, but is told of a burst
+    // of new texts at once only for the first: the last one follows when the
+    // interval is over, and a text after a quiet time is told at once. (Run
+    // with a bus of its own: the offscreen platform has none.)
+    void statusTextTellsScreenReadersOfBurstsOnce()
+    {
+        // The bridge to the bus comes up with the event loop.
+        if (QGuiApplication::platformName() != QLatin1String("xcb")
+            || !QTest::qWaitFor([] { return QAccessible::isActive(); }, 3000))
+            QSKIP("no accessibility bus: see the _xcb run");
+        StatusText widget(QStringLiteral("0"));
+        static QList<QString> told;
+        told.clear();
+        QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            if (event->type() == QAccessible::NameChanged)
+                told.append(event->accessibleInterface()->text(QAccessible::Name));
+        });
+        const auto restore = qScopeGuard([] { QAccessible::installUpdateHandler(nullptr); });
+        QAccessibleInterface* const iface = QAccessible::queryAccessibleInterface(&widget);
+        for (int count = 1; count <= 1000; ++count) {
+            widget.setText(QString::number(count));
+            QCOMPARE(iface->text(QAccessible::Name), QString::number(count));
+        }
+        QCOMPARE(told, QList<QString> { QStringLiteral("1") });
+        QTRY_COMPARE(told, (QList<QString> { QStringLiteral("1"), QStringLiteral("1000") }));
+        QTest::qWait(StatusText::kAnnounceMs + 50);
+        widget.setText(QStringLiteral("done"));
+        QCOMPARE(told.size(), 3);
+        QCOMPARE(told.last(), QStringLiteral("done"));
     }
 
     // Paced, a new text waits for the pacer's next frame; leaving the pacer
