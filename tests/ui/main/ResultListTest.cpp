@@ -265,10 +265,11 @@ private slots:
     // with a bus of its own: the offscreen platform has none.)
     void statusTextTellsScreenReadersOfBurstsOnce()
     {
-        // The bridge to the bus comes up with the event loop.
-        if (QGuiApplication::platformName() != QLatin1String("xcb")
-            || !QTest::qWaitFor([] { return QAccessible::isActive(); }, 3000))
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("no accessibility bus: see the _xcb run");
+        // The bridge to the bus comes up with the event loop.
+        QVERIFY2(QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000),
+            "no accessibility bus: run through tests/ui/atspi/with-atspi.sh");
         StatusText widget(QStringLiteral("0"));
         static QList<QString> told;
         told.clear();
