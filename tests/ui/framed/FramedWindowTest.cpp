@@ -10,6 +10,8 @@
 #include "ui/progress/Form3.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -99,6 +101,30 @@ qint64 activeWindowProcess()
         return 0;
     const QString pid = property({ QStringLiteral("-id"), id }, QStringLiteral("_NET_WM_PID"));
     return pid.section(u'=', 1).trimmed().toLongLong();
+}
+
+// Asks for the window to be active until it has stayed so a while, as the
+// window manager and Qt see it: a viewer that has just started asks to come
+// forward as soon as it is mapped, and under load that request can reach the
+// window manager after the window's own.
+bool activeAndStaying(QWidget& window)
+{
+    QElapsedTimer staying;
+    QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired()) {
+        if (activeWindowProcess() == QCoreApplication::applicationPid()
+            && window.isActiveWindow()) {
+            if (!staying.isValid())
+                staying.start();
+            else if (staying.elapsed() >= 500)
+                return true;
+        } else {
+            staying.invalidate();
+            window.activateWindow();
+        }
+        QTest::qWait(50);
+    }
+    return false;
 }
 
 // The main window over a data file of one plan, shown; null if it never was.
@@ -237,18 +263,14 @@ private slots:
         // F1 is a shortcut of the active window: the key goes to it only once
         // Qt too has seen the window activated, which under load comes after
         // the window manager has said so.
-        w.activateWindow();
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindowProcess(), QCoreApplication::applicationPid(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(w.isActiveWindow(), 5000);
+        QVERIFY(activeAndStaying(w));
 
         QTest::keyClick(&w, Qt::Key_F1);
         const qint64 viewer = w.helpViewer().processId();
         QVERIFY(viewer > 0);
         QTRY_COMPARE_WITH_TIMEOUT(activeWindowProcess(), viewer, 10000);
 
-        w.activateWindow();
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindowProcess(), QCoreApplication::applicationPid(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(w.isActiveWindow(), 5000);
+        QVERIFY(activeAndStaying(w));
         QTest::keyClick(&w, Qt::Key_F1);
         QTRY_COMPARE_WITH_TIMEOUT(activeWindowProcess(), viewer, 5000);
         QCOMPARE(w.helpViewer().processId(), viewer);
