@@ -5,6 +5,7 @@
 #include "search/ResultRow.h"
 
 #include <gtest/gtest.h>
+#include <type_traits>
 #include <vector>
 
 namespace kumoroku {
@@ -284,7 +285,7 @@ TEST(RecordFilterTest, accessPointsDecideForEachPlanInARow)
     {
         int mode;
         std::u16string_view area;
-        bool listed[std::size(lists)];
+        bool listed[std::extent_v<decltype(lists)>];
     } modes[] = {
         { 0, u"03_", { true, true, false, false, true, false, false, false, true, true } },
         { 1, u"03_", { true, true, false, false, true, false, true, true, true, true } },
