@@ -11,7 +11,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <new>
-#include <string>
 #include <unistd.h>
 
 namespace {
