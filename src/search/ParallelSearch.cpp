@@ -153,6 +153,16 @@ struct ChunkResult
         newTotal = 0;
         skipped = 0;
     }
+
+    // Gives its memory back (a string's move assignment would keep it).
+    void release()
+    {
+        Bytes().swap(input);
+        std::string().swap(out);
+        std::vector<Candidate>().swap(candidates);
+        std::u16string().swap(lastName);
+        std::u16string().swap(lastAccessPoints);
+    }
 };
 
 // Calls f for every line of [begin, end) that may hold a record; counts the
@@ -213,6 +223,8 @@ public:
         , m_held(options.spoolFolder ? *options.spoolFolder : clsSystemFolder().Temp(),
               options.heldBytes)
     {
+        // Every slot is spent once at most, so pushing one never allocates.
+        m_spent.reserve(m_slots.size());
     }
 
     // The source's side, on its thread.
@@ -331,6 +343,10 @@ public:
             m_sourceResult = result;
             if (result < 0)
                 m_stop = true;
+            // The slots not in flight are filled no more; those in flight are
+            // spent as they are merged.
+            for (std::size_t chunk = m_filled; chunk < m_merged + m_ring; ++chunk)
+                m_spent.push_back(&slot(chunk));
         }
         m_workCv.notify_all();
         m_doneCv.notify_all();
@@ -344,13 +360,27 @@ public:
             ResultRow row;
             for (;;) {
                 std::size_t chunk = 0;
+                ChunkResult* spent = nullptr;
                 {
                     std::unique_lock lock(m_mutex);
-                    m_workCv.wait(
-                        lock, [&] { return m_stop || m_claimed < m_published || m_sourceDone; });
-                    if (m_stop || m_claimed >= m_published)
+                    m_workCv.wait(lock,
+                        [&] { return m_stop || m_claimed < m_published || !m_spent.empty(); });
+                    if (!m_stop && m_claimed < m_published) {
+                        chunk = m_claimed++;
+                    } else if (!m_spent.empty()) {
+                        spent = m_spent.back();
+                        m_spent.pop_back();
+                    } else {
                         return;
-                    chunk = m_claimed++;
+                    }
+                }
+                if (spent) {
+                    // Once nothing is left to resolve, the ring's memory is
+                    // given back here, by all the workers at once, instead of
+                    // by one thread after the run: that took 15 to 20 ms of a
+                    // 0.7 s run over a large file.
+                    spent->release();
+                    continue;
                 }
                 ChunkResult& result = slot(chunk);
                 resolve(result, filter, lines, row);
@@ -479,12 +509,19 @@ public:
             outcome.skippedLineCount += result.skipped;
 
             const bool written = write(lead) && write(std::string_view(result.out).substr(from));
+            bool spent = false;
             {
                 const std::lock_guard lock(m_mutex);
                 result.clear();
                 ++m_merged;
+                spent = m_sourceDone;
+                if (spent)
+                    m_spent.push_back(&result);
             }
-            m_freeCv.notify_one();
+            if (spent)
+                m_workCv.notify_one();
+            else
+                m_freeCv.notify_one();
             if (!written)
                 return stop(outcome, released);
         }
@@ -657,6 +694,8 @@ private:
     std::size_t m_published = 0; // chunks handed to the workers
     std::size_t m_claimed = 0; // chunks a worker took
     std::size_t m_merged = 0;
+    // Slots that the source will fill no more, for a worker to empty.
+    std::vector<ChunkResult*> m_spent;
     bool m_stop = false;
     std::exception_ptr m_error;
 };
