@@ -184,6 +184,11 @@ std::size_t RecordLineParser::decodeAndSplit(std::string_view line)
         quoted->data(), end, static_cast<std::size_t>(quoted - m_values.begin()), m_values, m_held);
 }
 
+void RecordLineParser::prepare()
+{
+    text::cp932Tables();
+}
+
 void RecordLineParser::parse(std::string_view line, IspRecord& r)
 {
     const std::size_t count = decodeAndSplit(line);

@@ -74,6 +74,10 @@ class RecordLineParser final
 public:
     void parse(std::string_view line, IspRecord& record);
 
+    // Builds what parsing needs once for the process (the decoder's tables,
+    // a few ms), for a caller that has the time before its first line.
+    static void prepare();
+
 private:
     std::size_t decodeAndSplit(std::string_view line);
 

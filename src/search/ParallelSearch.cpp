@@ -230,12 +230,39 @@ public:
     // The source's side, on its thread.
     void announce(std::uint64_t size, bool whole)
     {
-        const std::lock_guard lock(m_mutex);
-        m_whole = whole;
-        // The ring's size is settled by the first chunk: a size given later
-        // changes nothing.
-        if (m_filled == 0 && !m_filling)
-            m_ring = ringChunks(m_workers, m_chunkBytes, size);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_whole = whole;
+            // The ring's size is settled by the first chunk: a size given
+            // later changes nothing.
+            if (m_filled == 0 && !m_filling) {
+                m_ring = ringChunks(m_workers, m_chunkBytes, size);
+                m_size = size;
+            }
+        }
+        m_doneCv.notify_all();
+    }
+
+    // On the calling thread, before the workers start: as many as the
+    // content has chunks, up to most; all of them when its size is not known
+    // by the time its first chunk is. A small file is then not made to pay
+    // for threads that would find nothing to do (15 of them made a search of
+    // the shipped file take half as long again as one thread).
+    unsigned workersFor(unsigned most, const ParallelSearch::StopTest& keepGoing)
+    {
+        std::unique_lock lock(m_mutex);
+        const auto settled = [&] { return m_size || m_published != 0 || m_sourceDone || m_stop; };
+        while (!settled()) {
+            lock.unlock();
+            if (!keepGoing())
+                return 1;
+            lock.lock();
+            m_doneCv.wait_for(lock, std::chrono::milliseconds(20), settled);
+        }
+        if (!m_size)
+            return most;
+        const std::uint64_t chunks = *m_size / m_chunkBytes + (*m_size % m_chunkBytes != 0);
+        return static_cast<unsigned>(std::clamp<std::uint64_t>(chunks, 1, most));
     }
 
     // Room at the end of the chunk being filled: up to its size, then a
@@ -603,14 +630,18 @@ private:
     // Hands the chunk being filled to the workers.
     void publish()
     {
+        bool first = false;
         {
             const std::lock_guard lock(m_mutex);
             m_filling->ready = true;
             ++m_filled;
             m_published = m_filled;
+            first = m_published == 1;
         }
         m_filling = nullptr;
         m_workCv.notify_one();
+        if (first)
+            m_doneCv.notify_all(); // for workersFor
     }
 
     // A record and the parser whose text it refers to.
@@ -685,6 +716,7 @@ private:
     std::condition_variable m_doneCv; // a chunk is done, the source ended, or stop
     std::condition_variable m_freeCv; // a chunk was merged, or stop
     bool m_whole = false;
+    std::optional<std::uint64_t> m_size; // as first announced
     // The slots in use, and so the chunks filled and not merged at most; the
     // least until the size is known.
     std::size_t m_ring = ringChunks(m_workers, m_chunkBytes, 0);
@@ -744,7 +776,11 @@ ParallelSearch::Outcome ParallelSearch::run(
                     run.fail(std::current_exception());
                 }
             });
-            for (unsigned i = 0; i < threads; ++i) {
+            // While the source opens the file and reads its first chunk, not
+            // once the first worker has it.
+            RecordLineParser::prepare();
+            const unsigned workers = run.workersFor(threads, keepGoing);
+            for (unsigned i = 0; i < workers; ++i) {
                 try {
                     threadsRunning.emplace_back([&run] { run.work(); });
                 } catch (const std::system_error&) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -362,6 +363,61 @@ TEST(ParallelSearch, ASizeGivenLateOrNeverChangesNoRow)
         SCOPED_TRACE(announced ? "announced late" : "never announced");
         EXPECT_TRUE(sameRows(out, want.out));
         EXPECT_EQ(outcome.rowNumber, want.rows);
+    }
+}
+
+// Threads of this process running now.
+std::size_t runningThreads()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// A worker for each chunk of the content, up to the threads asked; all of
+// them when its size is not told. Counted while rows are written, when the
+// workers are running (the source may have ended by then).
+TEST(ParallelSearch, StartsNoMoreWorkersThanTheContentHasChunks)
+{
+    std::string content = readBytes(testing::fixturePath("search.dat"));
+    for (int i = 0; i < 5; ++i)
+        content += content;
+    struct Case
+    {
+        const char* what;
+        unsigned threads;
+        std::size_t chunkBytes;
+        bool announced;
+        std::size_t workers;
+    };
+    const Case cases[] = {
+        { "one chunk", 8, std::size_t { 1 } << 20, true, 1 },
+        { "three chunks", 8, content.size() / 3 + 1, true, 3 },
+        { "more chunks than threads", 3, 64, true, 3 },
+        { "a size never told", 4, std::size_t { 1 } << 20, false, 4 },
+    };
+    const std::size_t before = runningThreads();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ParallelSearch search(
+            ReadSearchCriteria({}), encodeRow, engineOptions(c.threads, c.chunkBytes));
+        std::size_t during = 0;
+        search.run(
+            [&](const ParallelSearch::Announce& announce, const ParallelSearch::Push& push,
+                const ParallelSearch::Room& /*room*/) {
+                if (c.announced)
+                    announce(content.size(), true);
+                return push(content) ? 0 : -1;
+            },
+            [&](std::string_view) {
+                if (during == 0)
+                    during = runningThreads() - before;
+                return true;
+            },
+            [] { return true; });
+        EXPECT_GE(during, c.workers);
+        EXPECT_LE(during, c.workers + 1); // and the source's, until it ends
     }
 }
 
