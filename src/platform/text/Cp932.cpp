@@ -1,6 +1,7 @@
 #include "platform/text/JapaneseText.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <iconv.h>
 #include <memory>
@@ -16,6 +17,17 @@ constexpr bool isTrailByte(unsigned char b)
 {
     return b >= 0x40 && b <= 0xFC && b != 0x7F;
 }
+
+// Every trail byte, in order.
+constexpr std::array<unsigned char, 0xFC - 0x40> kTrailBytes = [] {
+    std::array<unsigned char, 0xFC - 0x40> trails {};
+    std::size_t n = 0;
+    for (int b = 0x40; b <= 0xFC; ++b)
+        if (isTrailByte(static_cast<unsigned char>(b)))
+            trails[n++] = static_cast<unsigned char>(b);
+    return trails;
+}();
+static_assert(kTrailBytes.front() == 0x40 && kTrailBytes.back() == 0xFC);
 
 // The Windows table, taken from glibc's "CP932" converter once, entry by entry,
 // so that decoding is a table lookup and never an iconv call.
@@ -53,12 +65,11 @@ struct Cp932Table
             for (int lead = 0x81; lead <= 0xFC; ++lead) {
                 if (!isCp932LeadByte(static_cast<unsigned char>(lead)))
                     continue;
-                for (int trail = 0x40; trail <= 0xFC; ++trail) {
-                    if (!isTrailByte(static_cast<unsigned char>(trail)))
-                        continue;
+                if (convertRow(cd, lead))
+                    continue;
+                for (const unsigned char trail : kTrailBytes) {
                     char in[2] = { static_cast<char>(lead), static_cast<char>(trail) };
-                    if (auto c = convert(cd, in, 2))
-                        dbl[(lead << 8) | trail] = *c;
+                    dbl[(lead << 8) | trail] = convert(cd, in, 2).value_or(0);
                 }
             }
             iconv_close(cd);
@@ -83,6 +94,52 @@ struct Cp932Table
         const auto lo = static_cast<unsigned char>(out[0]);
         const auto hi = static_cast<unsigned char>(out[1]);
         return static_cast<char16_t>(lo | (hi << 8));
+    }
+
+    // The pairs of one lead byte in as few calls as the unmapped ones allow
+    // (one call a pair took most of the start of a small search). False,
+    // with the row to be done pair by pair, should a pair not give exactly
+    // one unit.
+    bool convertRow(iconv_t cd, int lead)
+    {
+        constexpr std::size_t pairs = kTrailBytes.size();
+        std::array<char, 2 * pairs> in {};
+        for (std::size_t i = 0; i < pairs; ++i) {
+            in[2 * i] = static_cast<char>(lead);
+            in[2 * i + 1] = static_cast<char>(kTrailBytes[i]);
+        }
+        std::array<char16_t, pairs> units {};
+        std::array<bool, pairs> mapped {};
+        std::size_t done = 0;
+        while (done < pairs) {
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            char* inPtr = in.data() + 2 * done;
+            std::size_t inLeft = 2 * (pairs - done);
+            auto* outPtr = reinterpret_cast<char*>(units.data() + done);
+            std::size_t outLeft = 2 * (pairs - done);
+            const bool failed
+                = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1);
+            const auto read = static_cast<std::size_t>(inPtr - (in.data() + 2 * done));
+            const auto written
+                = static_cast<std::size_t>(outPtr - reinterpret_cast<char*>(units.data() + done));
+            if (read % 2 != 0 || written != read)
+                return false;
+            for (std::size_t i = done; i < done + read / 2; ++i)
+                mapped[i] = true;
+            done += read / 2;
+            if (failed) {
+                if (errno == E2BIG)
+                    return false;
+                ++done; // unmapped: a replacement when decoded
+            }
+        }
+        for (std::size_t i = 0; i < pairs; ++i) {
+            // Little-endian UTF-16 read back as bytes, as convert() does.
+            const auto* b = reinterpret_cast<const unsigned char*>(&units[i]);
+            dbl[(lead << 8) | kTrailBytes[i]]
+                = mapped[i] ? static_cast<char16_t>(b[0] | (b[1] << 8)) : 0;
+        }
+        return true;
     }
 
     void setReverse(char16_t c, std::uint16_t code)
