@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -369,10 +370,9 @@ TEST(ParallelSearch, ASizeGivenLateOrNeverChangesNoRow)
 // Threads of this process running now.
 std::size_t runningThreads()
 {
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
+    using std::filesystem::directory_iterator;
+    return static_cast<std::size_t>(
+        std::distance(directory_iterator("/proc/self/task"), directory_iterator()));
 }
 
 // A worker for each chunk of the content, up to the threads asked; all of
