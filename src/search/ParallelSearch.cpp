@@ -188,19 +188,17 @@ void forEachLine(
 
 // How many chunks may be in flight in a run with this many workers. Two a
 // worker at the least: one it resolves, one waiting for it or for the merge.
-// Beyond that, up to three a worker: the merge takes the chunks in order, so
-// a worker that the system holds back (on a shared machine, its host) holds
-// up the merge, and the others go on only as far as the ring reaches past
-// its chunk. More did not help even with most processors busy elsewhere,
-// and every page of the ring is paid for twice, when it is first touched and
-// when it is given back. Their content stays within 48 MiB, and within an
-// eighth of the content when its size is known, so that the pages the ring
-// touches stay a small part of the run.
+// Beyond that, up to six a worker: the merge takes the chunks in order, so a
+// worker that the system holds back (on a shared machine, its host) holds up
+// the merge, and the others go on only as far as the ring reaches past its
+// chunk. Their content stays within 48 MiB, and within an eighth of the
+// content when its size is known, so that the pages the ring touches stay a
+// small part of the run.
 std::size_t ringChunks(std::size_t workers, std::size_t chunkBytes,
     std::uint64_t contentBytes = std::numeric_limits<std::uint64_t>::max())
 {
     const std::size_t least = workers * 2 + 2;
-    const std::size_t slack = workers * 3 + 2;
+    const std::size_t slack = workers * 6 + 2;
     const std::uint64_t room
         = std::min<std::uint64_t>(std::uint64_t { 48 } << 20, contentBytes / 8);
     const std::uint64_t fit = room / std::max<std::size_t>(chunkBytes, 1);
