@@ -402,10 +402,10 @@ public:
                     }
                 }
                 if (spent) {
-                    // Once nothing is left to resolve, the ring's memory is
-                    // given back here, by all the workers at once, instead of
-                    // by one thread after the run: that took 15 to 20 ms of a
-                    // 0.7 s run over a large file.
+                    // Once nothing is left to claim, the ring's memory is
+                    // given back here, while the last chunks are resolved,
+                    // not by one thread after the run: that took 11 to 21 ms
+                    // of a 0.7 s run over a large file.
                     spent->release();
                     continue;
                 }
