@@ -27,6 +27,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <new>
 #include <optional>
 #include <string>
@@ -373,6 +376,12 @@ int main(int argc, char** argv)
     case cli::CommandLine::Action::Search:
         break;
     }
+#if defined(__GLIBC__)
+    // The streaming engine's buffers, up to a MiB or two each, from the heap
+    // instead of a mapping each: a mapping given back costs a flush on every
+    // processor the threads ran on (5 % of a run on all cores).
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
     try {
         return runSearch(parsed.commandLine);
     } catch (const std::bad_alloc&) {
