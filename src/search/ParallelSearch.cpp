@@ -250,15 +250,9 @@ public:
     // the shipped file take half as long again as one thread).
     unsigned workersFor(unsigned most, const ParallelSearch::StopTest& keepGoing)
     {
-        std::unique_lock lock(m_mutex);
-        const auto settled = [&] { return m_size || m_published != 0 || m_sourceDone || m_stop; };
-        while (!settled()) {
-            lock.unlock();
-            if (!keepGoing())
-                return 1;
-            lock.lock();
-            m_doneCv.wait_for(lock, std::chrono::milliseconds(20), settled);
-        }
+        if (!await([&] { return m_size || m_published != 0 || m_sourceDone; }, keepGoing))
+            return 1;
+        const std::lock_guard lock(m_mutex);
         if (!m_size)
             return most;
         const std::uint64_t chunks = *m_size / m_chunkBytes + (*m_size % m_chunkBytes != 0);
@@ -473,25 +467,11 @@ public:
             m_held.append(bytes);
             return true;
         };
-        // Waits for test under the lock, asking keepGoing every few ms;
-        // false on a stop.
-        const auto await = [&](auto test) {
-            std::unique_lock lock(m_mutex);
-            while (!test() && !m_stop) {
-                lock.unlock();
-                if (!keepGoing())
-                    return false;
-                lock.lock();
-                m_doneCv.wait_for(
-                    lock, std::chrono::milliseconds(20), [&] { return test() || m_stop; });
-            }
-            return !m_stop;
-        };
-
         for (std::size_t chunk = 0;; ++chunk) {
             // The slot is found once the chunk is filled: the ring's size is
             // settled by then.
-            if (!await([&] { return slot(chunk).done || (m_sourceDone && chunk >= m_published); }))
+            if (!await([&] { return slot(chunk).done || (m_sourceDone && chunk >= m_published); },
+                    keepGoing))
                 return stop(outcome, released);
             if (!keepGoing())
                 return stop(outcome, released);
@@ -553,7 +533,7 @@ public:
                 return stop(outcome, released);
         }
 
-        if (!await([&] { return m_sourceDone; }))
+        if (!await([&] { return m_sourceDone; }, keepGoing))
             return stop(outcome, released);
         if (m_sourceResult < 0)
             return stop(outcome, released);
@@ -576,6 +556,23 @@ public:
     std::exception_ptr error() const { return m_error; }
 
 private:
+    // On the calling thread: waits for test (asked under the lock), asking
+    // keepGoing every few ms; false on a stop, by keepGoing or the run.
+    template<typename Test>
+    bool await(const Test& test, const ParallelSearch::StopTest& keepGoing)
+    {
+        std::unique_lock lock(m_mutex);
+        while (!test() && !m_stop) {
+            lock.unlock();
+            if (!keepGoing())
+                return false;
+            lock.lock();
+            m_doneCv.wait_for(
+                lock, std::chrono::milliseconds(20), [&] { return test() || m_stop; });
+        }
+        return !m_stop;
+    }
+
     // Ends the merge early: a stop, unless the source failed, which lists
     // nothing. Rows still held back were never listed, so they do not count.
     ParallelSearch::Outcome stop(ParallelSearch::Outcome outcome, bool released)

@@ -91,9 +91,14 @@ struct Cp932Table
             return std::nullopt;
         if (inLen != 0 || sizeof out - outLeft != 2)
             return std::nullopt;
-        const auto lo = static_cast<unsigned char>(out[0]);
-        const auto hi = static_cast<unsigned char>(out[1]);
-        return static_cast<char16_t>(lo | (hi << 8));
+        return unitAt(out);
+    }
+
+    // The unit of iconv's little-endian UTF-16 output at bytes.
+    static char16_t unitAt(const void* bytes)
+    {
+        const auto* b = static_cast<const unsigned char*>(bytes);
+        return static_cast<char16_t>(b[0] | (b[1] << 8));
     }
 
     // The pairs of one lead byte in as few calls as the unmapped ones allow
@@ -133,12 +138,8 @@ struct Cp932Table
                 ++done; // unmapped: a replacement when decoded
             }
         }
-        for (std::size_t i = 0; i < pairs; ++i) {
-            // Little-endian UTF-16 read back as bytes, as convert() does.
-            const auto* b = reinterpret_cast<const unsigned char*>(&units[i]);
-            dbl[(lead << 8) | kTrailBytes[i]]
-                = mapped[i] ? static_cast<char16_t>(b[0] | (b[1] << 8)) : 0;
-        }
+        for (std::size_t i = 0; i < pairs; ++i)
+            dbl[(lead << 8) | kTrailBytes[i]] = mapped[i] ? unitAt(&units[i]) : 0;
         return true;
     }
 
