@@ -53,7 +53,12 @@ INSTANTIATE_TEST_SUITE_P(Table, DecodeCp932,
         DecodeCase { "LeadByteBeforeComma", "\x82,x"sv, u"\uFFFD,x" },
         DecodeCase { "LeadByteBeforeLineBreak", "\x82\n"sv, u"\uFFFD\n" },
         DecodeCase { "UnmappedPairWithAsciiTrail", "\x85\x40z"sv, u"\uFFFD@z" },
-        DecodeCase { "UnmappedPairWithHighTrail", "\x85\x80z"sv, u"\uFFFDz" }),
+        DecodeCase { "UnmappedPairWithHighTrail", "\x85\x80z"sv, u"\uFFFDz" },
+        // The table takes a lead byte's pairs in one pass, resumed after each
+        // unmapped one: the pairs on either side of such gaps keep their own.
+        DecodeCase { "PairsAroundTheGapsOfTheirRow",
+            "\x81\xAC\x81\xAD\x81\xB8\x81\xC7\x81\xC8\x84\xBE\x84\xBF"sv,
+            u"\u3013\uFFFD\u2208\uFFFD\u2227\u2542\uFFFD" }),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The wide paths take ASCII runs many bytes at a time: a run of every length
