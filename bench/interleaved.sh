@@ -32,6 +32,9 @@ TMPDIR="$(mktemp -d "${TMPDIR:-/tmp}/kumoroku-interleaved.XXXXXX")"
 export TMPDIR
 trap 'rm -rf "$TMPDIR"' EXIT
 
+# Every build's first run reads the file from the page cache too.
+cat "$DATA" >/dev/null
+
 for ((round = 0; round < ROUNDS; round++)); do
     for i in "${!searches[@]}"; do
         start=$EPOCHREALTIME

@@ -25,6 +25,11 @@ trap 'rm -rf "$TMPDIR"' EXIT
 # All jiffies, and the stolen ones, of the whole machine.
 jiffies() { awk '/^cpu / { print $2 + $3 + $4 + $5 + $6 + $7 + $8 + $9, $9 }' /proc/stat; }
 
+# The file from the page cache, as every run after the first reads it: a
+# first run that reads it from the disk took 7.6 s on one thread at 10M
+# records against 6.6 s.
+cat "$DATA" >/dev/null
+
 for ((round = 0; round < ROUNDS; round++)); do
     for threads in "$@"; do
         read -r all0 stolen0 < <(jiffies)
