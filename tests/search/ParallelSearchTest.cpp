@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -22,6 +21,7 @@ namespace kumoroku {
 namespace {
 
 using testfiles::readBytes;
+using testfiles::runningThreads;
 using testfiles::writeBytes;
 
 // Every column and the estimate, so that any difference in a row shows; the
@@ -365,14 +365,6 @@ TEST(ParallelSearch, ASizeGivenLateOrNeverChangesNoRow)
         EXPECT_TRUE(sameRows(out, want.out));
         EXPECT_EQ(outcome.rowNumber, want.rows);
     }
-}
-
-// Threads of this process running now.
-std::size_t runningThreads()
-{
-    using std::filesystem::directory_iterator;
-    return static_cast<std::size_t>(
-        std::distance(directory_iterator("/proc/self/task"), directory_iterator()));
 }
 
 // A worker for each chunk of the content, up to the threads asked; all of

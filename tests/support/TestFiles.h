@@ -3,6 +3,7 @@
 // Scratch folders and whole-file reads and writes for the tests.
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -57,6 +58,23 @@ inline std::vector<std::string> entries(const std::filesystem::path& dir)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// What this process has open, and the threads it runs, as /proc counts them.
+inline std::size_t procEntries(const char* dir)
+{
+    using std::filesystem::directory_iterator;
+    return static_cast<std::size_t>(std::distance(directory_iterator(dir), directory_iterator()));
+}
+
+inline std::size_t openDescriptors()
+{
+    return procEntries("/proc/self/fd");
+}
+
+inline std::size_t runningThreads()
+{
+    return procEntries("/proc/self/task");
 }
 
 } // namespace kumoroku::testfiles

@@ -3,6 +3,7 @@
 // fail; nothing else runs in it.
 
 #include "data/IspRecordReader.h"
+#include "support/TestFiles.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -10,11 +11,12 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <new>
 #include <unistd.h>
 
 namespace {
+
+using kumoroku::testfiles::openDescriptors;
 
 // Allocations left to succeed before one fails; below zero, none fails.
 std::atomic<long> g_allocationsBeforeFailure { -1 };
@@ -47,13 +49,6 @@ void operator delete(void* p, std::size_t /*size*/) noexcept
 
 namespace kumoroku {
 namespace {
-
-std::size_t openDescriptors()
-{
-    using std::filesystem::directory_iterator;
-    return static_cast<std::size_t>(
-        std::distance(directory_iterator("/proc/self/fd"), directory_iterator()));
-}
 
 // Each allocation that opening makes fails in turn, until opening needs no
 // more than it was let have: every failure leaves the reader closed and no

@@ -36,14 +36,6 @@ std::string sampleText(std::size_t lines)
     return out;
 }
 
-std::size_t openDescriptors()
-{
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
-        ++count;
-    return count;
-}
-
 // Everything in dir but the names given: leftovers of an expansion.
 std::vector<std::string> leftovers(const fs::path& dir, std::initializer_list<std::string> known)
 {
