@@ -113,8 +113,8 @@ struct Cp932Table
             in[2 * i] = static_cast<char>(lead);
             in[2 * i + 1] = static_cast<char>(kTrailBytes[i]);
         }
+        // An unmapped pair's unit stays 0, as the table has it.
         std::array<char16_t, pairs> units {};
-        std::array<bool, pairs> mapped {};
         std::size_t done = 0;
         while (done < pairs) {
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -129,8 +129,6 @@ struct Cp932Table
                 = static_cast<std::size_t>(outPtr - reinterpret_cast<char*>(units.data() + done));
             if (read % 2 != 0 || written != read)
                 return false;
-            for (std::size_t i = done; i < done + read / 2; ++i)
-                mapped[i] = true;
             done += read / 2;
             if (failed) {
                 if (errno == E2BIG)
@@ -139,7 +137,7 @@ struct Cp932Table
             }
         }
         for (std::size_t i = 0; i < pairs; ++i)
-            dbl[(lead << 8) | kTrailBytes[i]] = mapped[i] ? unitAt(&units[i]) : 0;
+            dbl[(lead << 8) | kTrailBytes[i]] = unitAt(&units[i]);
         return true;
     }
 
